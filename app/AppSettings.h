@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QStringList>
+
+// The application's persistent settings: QSettings of organization "Orvalen",
+// application "AffectuneSA", group "Application Definitions".
+class AppSettings
+{
+public:
+    static constexpr int defaultPlaylistN = 20;
+    static constexpr double defaultPlaylistThreshold = 0.35;
+
+    // Stored values, or the defaults for keys not stored yet.
+    static AppSettings load();
+    // Writes all three keys and syncs, so they reach storage at once.
+    void save() const;
+
+    QStringList musicFolders;
+    int playlistN = defaultPlaylistN;
+    double playlistThreshold = defaultPlaylistThreshold;
+};

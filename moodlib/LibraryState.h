@@ -1,0 +1,30 @@
+#pragma once
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace Sentio {
+
+// The library's process-wide state: one instance, no lock (see MoodExtractor).
+class LibraryState
+{
+public:
+    static LibraryState& instance();
+
+    // Writes "[DEBUG] " + text to standard output when debug lines are on.
+    void debug(const std::string& text);
+    // Emits the message buffer as one debug line and empties it.
+    void debugBuffer();
+
+    bool debugEnabled = true;
+    std::vector<std::string> featureNames;
+    std::vector<double> featureMin;
+    std::vector<double> featureMax;
+    std::ostringstream messageBuffer;
+
+private:
+    LibraryState() = default;
+};
+
+} // namespace Sentio
