@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs the packages, builds and runs every test with CTest, headless:
+# first the normal build, then the AddressSanitizer + UBSan build.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+
+export QT_QPA_PLATFORM=offscreen
+export PHONON_BACKEND=phonon_gstreamer
+export PHONON_GST_AUDIOSINK=fakesink
+XDG_RUNTIME_DIR=$(mktemp -d)
+XDG_CONFIG_HOME=$(mktemp -d)
+export XDG_RUNTIME_DIR XDG_CONFIG_HOME
+chmod 700 "$XDG_RUNTIME_DIR"
+trap 'rm -rf "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME"' EXIT
+
+jobs=$(nproc)
+
+build_and_test() {
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" -G Ninja "$@"
+  cmake --build "$dir" -j "$jobs"
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+}
+
+build_and_test build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  build_and_test build-asan -DCMAKE_BUILD_TYPE=Debug -DAFFECTUNE_SANITIZE=ON
