@@ -8,8 +8,7 @@ MusicInfo::MusicInfo(int id, const QString& artist, const QString& title, const 
                      const QString& year, const QString& genre, const QString& fileName,
                      double duration, double arousal, double valence)
     : m_artist(artist), m_title(title), m_album(album), m_year(year), m_genre(genre),
-      m_fileName(fileName), m_duration(duration), m_arousal(arousal), m_valence(valence),
-      m_id(id)
+      m_fileName(fileName), m_duration(duration), m_arousal(arousal), m_valence(valence), m_id(id)
 {
 }
 

@@ -21,8 +21,8 @@ class MusicInfo : public QObject
 public:
     MusicInfo();
     MusicInfo(int id, const QString& artist, const QString& title, const QString& album,
-              const QString& year, const QString& genre, const QString& fileName,
-              double duration, double arousal, double valence);
+              const QString& year, const QString& genre, const QString& fileName, double duration,
+              double arousal, double valence);
     MusicInfo(const MusicInfo& other);
     MusicInfo& operator=(const MusicInfo& other);
     ~MusicInfo() override = default;

@@ -85,9 +85,10 @@ LogLine::~LogLine()
     try {
         const QString stamp =
             QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddThh:mm:ss.zzz"));
-        const QString line = QStringLiteral("%1 %2 %3").arg(
-            QString::fromLatin1(levelName(m_level)).rightJustified(5, QLatin1Char(' ')), stamp,
-            m_buffer);
+        const QString line =
+            QStringLiteral("%1 %2 %3")
+                .arg(QString::fromLatin1(levelName(m_level)).rightJustified(5, QLatin1Char(' ')),
+                     stamp, m_buffer);
         Logger::instance().enqueueWrite(line);
     } catch (...) {
         assert(!"exception in logger helper destructor");

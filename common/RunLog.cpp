@@ -15,8 +15,8 @@ RunLog::RunLog(const QString& logDir)
     QsLogging::Logger& logger = QsLogging::Logger::instance();
     logger.setLoggingLevel(QsLogging::TraceLevel);
 
-    m_filePath = logDir + QString::number(QDateTime::currentSecsSinceEpoch()) +
-                 QStringLiteral(".txt");
+    m_filePath =
+        logDir + QString::number(QDateTime::currentSecsSinceEpoch()) + QStringLiteral(".txt");
     m_debugOutput = QsLogging::DestinationFactory::makeDebugOutputDestination();
     m_file = QsLogging::DestinationFactory::makeFileDestination(m_filePath);
     logger.addDestination(m_debugOutput.get());

@@ -93,7 +93,8 @@ private slots:
         QCOMPARE(fresh.playlistThreshold, 0.35);
 
         AppSettings changed = fresh;
-        changed.musicFolders = QStringList{QStringLiteral("/music/a b"), QStringLiteral("/music/c")};
+        changed.musicFolders =
+            QStringList{QStringLiteral("/music/a b"), QStringLiteral("/music/c")};
         changed.playlistN = 7;
         changed.playlistThreshold = 0.5;
         changed.save();

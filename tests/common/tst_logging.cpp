@@ -52,10 +52,9 @@ private:
     Destination* m_d;
 };
 
-const QRegularExpression kLine(
-    QStringLiteral(R"(^(TRACE|DEBUG| INFO| WARN|ERROR|FATAL) )"
-                   R"((\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}) (.*)$)"),
-    QRegularExpression::DotMatchesEverythingOption);
+const QRegularExpression kLine(QStringLiteral(R"(^(TRACE|DEBUG| INFO| WARN|ERROR|FATAL) )"
+                                              R"((\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}) (.*)$)"),
+                               QRegularExpression::DotMatchesEverythingOption);
 
 QString messageOf(const QString& line)
 {
@@ -112,10 +111,16 @@ private slots:
              QStringLiteral("0.35 0.333333 1.23457e+06 2 1e-07 0.5 ")},
             {"char and bool", [] { LOG_INFO() << 'x' << true << false; },
              QStringLiteral("x true false ")},
-            {"string list", [] { LOG_INFO() << QStringList{QStringLiteral("a"), QStringLiteral("b")}; },
+            {"string list",
+             [] {
+                 LOG_INFO() << QStringList{QStringLiteral("a"), QStringLiteral("b")};
+             },
              QStringLiteral("(\"a\", \"b\") ")},
             {"class and operation prefix",
-             [] { LOG_ERROR() << "[DataSource::addMis] " << "failed:" << 3; },
+             [] {
+                 LOG_ERROR() << "[DataSource::addMis] "
+                             << "failed:" << 3;
+             },
              QStringLiteral("[DataSource::addMis]  failed: 3 ")},
             {"no items", [] { LOG_INFO(); }, QString()},
         };
@@ -164,9 +169,10 @@ private slots:
         Registered reg(&out);
         LOG_WARN();
         QCOMPARE(out.lines.size(), 1);
-        QVERIFY(QRegularExpression(QStringLiteral(R"(^ WARN \d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3} $)"))
-                    .match(out.lines.first())
-                    .hasMatch());
+        QVERIFY(
+            QRegularExpression(QStringLiteral(R"(^ WARN \d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3} $)"))
+                .match(out.lines.first())
+                .hasMatch());
     }
 
     void itemsBelowThresholdAreNotEvaluated()
@@ -249,8 +255,7 @@ private slots:
         const QStringList lines = readLines(path);
         QCOMPARE(lines.size(), 2 * perThread);
         QCOMPARE(lines, memory.lines);
-        const QRegularExpression message(
-            QStringLiteral(R"(^thread (A|B) (\d+) "x{200}" $)"));
+        const QRegularExpression message(QStringLiteral(R"(^thread (A|B) (\d+) "x{200}" $)"));
         int next[2] = {0, 0};
         for (const QString& line : lines) {
             const QRegularExpressionMatch m = message.match(messageOf(line));

@@ -8,8 +8,8 @@ namespace {
 MusicInfo analysedSong()
 {
     MusicInfo song(7, QStringLiteral("Artist"), QStringLiteral("Title"), QStringLiteral("Album"),
-                   QStringLiteral("1999"), QStringLiteral("Rock"), QStringLiteral("/m/a.mp3"),
-                   30.0, 0.25, -0.5);
+                   QStringLiteral("1999"), QStringLiteral("Rock"), QStringLiteral("/m/a.mp3"), 30.0,
+                   0.25, -0.5);
     song.setPredictedArousal(0.75);
     song.setPredictedValence(-0.125);
     song.setTrackingSegments({0.1, -0.2}, {0.3, 0.4});
@@ -167,7 +167,8 @@ private slots:
         MusicInfo song;
         song.setDuration(10.0);
         song.setTrackingSegments({0.5, -0.5}, {0.5, 0.5});
-        QTest::ignoreMessage(QtDebugMsg, "MusicInfo::setTrackingSegments - Vector size doesn't match.");
+        QTest::ignoreMessage(QtDebugMsg,
+                             "MusicInfo::setTrackingSegments - Vector size doesn't match.");
         song.setTrackingSegments({0.5, 0.5, 0.5}, {0.5});
         QCOMPARE(song.trackingSegmentCount(), 2);
         QCOMPARE(song.segmentQuadrants(), (std::vector<std::int8_t>{1, 4}));

@@ -187,13 +187,14 @@ private slots:
         QTest::newRow("missing file") << QByteArray() << QByteArray() << empty;
         QTest::newRow("empty file") << QByteArray("") << QByteArray() << empty;
         QTest::newRow("name only") << QByteArray("name\n") << QByteArray("name") << empty;
-        QTest::newRow("six tokens") << QByteArray("name\n0\n1\n2\n3\n4\n5\n") << QByteArray("name")
-                                    << empty;
-        QTest::newRow("long first line") << QByteArray(300, 'n') + full.mid(4)
-                                         << QByteArray(255, 'n') << empty;
+        QTest::newRow("six tokens")
+            << QByteArray("name\n0\n1\n2\n3\n4\n5\n") << QByteArray("name") << empty;
+        QTest::newRow("long first line")
+            << QByteArray(300, 'n') + full.mid(4) << QByteArray(255, 'n') << empty;
         // Every cut of a valid file before its last value is a truncated file.
         for (const int keep : {26, 30, 33, 36}) {
-            QTest::addRow("cut after %d bytes", keep) << full.left(keep) << QByteArray("name") << cut;
+            QTest::addRow("cut after %d bytes", keep)
+                << full.left(keep) << QByteArray("name") << cut;
         }
         QTest::newRow("annotation count too large")
             << QByteArray("name\n0\n1\n1\n0\n2\n9\n1 2\n0\n") << QByteArray("name") << cut;
