@@ -1,0 +1,89 @@
+"""MIDI to MP3 through fluidsynth, lame and sox, several files at a time."""
+
+import math
+import os
+import shutil
+import subprocess
+from collections import namedtuple
+from concurrent.futures import ThreadPoolExecutor
+
+SOUND_FONT = "/usr/share/sounds/sf2/FluidR3_GM.sf2"
+SAMPLE_RATE = 44100
+# One gain for every render, so that loudness stays a property of the music
+# (velocity, expression) and not of the file. Chosen so the loudest designed
+# clips stay below full scale.
+GAIN = 0.5
+MP3_BITRATE = 128
+# Below this a render counts as silent: a rewrite or a sound-font problem.
+SILENCE_DB = -70.0
+
+Job = namedtuple("Job", "midi mp3")
+Level = namedtuple("Level", "seconds rms_db peak_db")
+Result = namedtuple("Result", "job level error")
+
+
+class RenderError(RuntimeError):
+    pass
+
+
+def check_tools():
+    missing = [t for t in ("fluidsynth", "lame", "sox") if shutil.which(t) is None]
+    if not os.path.isfile(SOUND_FONT):
+        missing.append(SOUND_FONT + " (package fluid-soundfont-gm)")
+    if missing:
+        raise RenderError("missing: " + ", ".join(missing) + "; run scripts/install-deps.sh")
+
+
+def render_one(job, keep_wav=False):
+    """Renders job.midi to job.mp3 and measures the WAV on the way."""
+    wav = os.path.splitext(job.mp3)[0] + ".wav"
+    try:
+        _run(["fluidsynth", "-q", "-ni", "-g", str(GAIN), "-F", wav,
+              "-r", str(SAMPLE_RATE), SOUND_FONT, job.midi])
+        level = measure(wav)
+        if level.rms_db < SILENCE_DB:
+            raise RenderError("silent render (RMS %.1f dBFS)" % level.rms_db)
+        _run(["lame", "--quiet", "-b", str(MP3_BITRATE), wav, job.mp3])
+        return Result(job, level, None)
+    except (RenderError, OSError) as e:
+        return Result(job, None, str(e))
+    finally:
+        if not keep_wav and os.path.exists(wav):
+            os.remove(wav)
+
+
+def render_all(jobs, workers, keep_wav=False, progress=None):
+    """Results in job order. Each worker runs one child process at a time."""
+    with ThreadPoolExecutor(max_workers=workers) as pool:
+        results = []
+        for result in pool.map(lambda j: render_one(j, keep_wav), jobs):
+            results.append(result)
+            if progress:
+                progress(len(results), len(jobs), result)
+        return results
+
+
+def measure(wav):
+    """Length in seconds, RMS and peak level in dBFS of a sound file (sox stats)."""
+    out = _run(["sox", wav, "-n", "stats"]).stderr
+    fields = {}
+    for line in out.splitlines():
+        parts = line.split()
+        for key in ("Pk lev dB", "RMS lev dB", "Length s"):
+            if line.startswith(key) and len(parts) > len(key.split()):
+                fields[key] = _number(parts[len(key.split())])
+    if len(fields) != 3:
+        raise RenderError("sox stats gave no levels for " + wav)
+    return Level(fields["Length s"], fields["RMS lev dB"], fields["Pk lev dB"])
+
+
+def _number(text):
+    return -math.inf if text == "-inf" else float(text)
+
+
+def _run(args):
+    proc = subprocess.run(args, capture_output=True, text=True)
+    if proc.returncode != 0:
+        tail = (proc.stderr or proc.stdout).strip().splitlines()[-3:]
+        raise RenderError("%s failed (exit %d): %s" % (args[0], proc.returncode, " | ".join(tail)))
+    return proc
