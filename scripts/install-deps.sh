@@ -9,6 +9,7 @@ packages=(
   libphonon4qt5-dev phonon4qt5-backend-gstreamer gstreamer1.0-plugins-good
   libsvm-dev libmpg123-dev libaubio-dev libtag1-dev libfftw3-dev libsndfile1-dev
   lame xvfb xauth imagemagick fonts-dejavu-core
+  fluidsynth fluid-soundfont-gm sox
 )
 
 if [ "$(id -u)" -eq 0 ]; then
