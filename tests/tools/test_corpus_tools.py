@@ -1,0 +1,210 @@
+"""The corpus tools without rendering: MIDI files, the program rewrite, the
+design and its labels, the composer."""
+
+import os
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.environ.get("AFFECTUNE_CORPUS_TOOLS", os.path.join(
+    os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "corpus")))
+
+import compose  # noqa: E402
+import design  # noqa: E402
+import midifile as mf  # noqa: E402
+import retimbre  # noqa: E402
+
+
+def chunk(tag, body):
+    return tag + len(body).to_bytes(4, "big") + body
+
+
+def header(ntracks, fmt=1, division=96):
+    return chunk(b"MThd", fmt.to_bytes(2, "big") + ntracks.to_bytes(2, "big")
+                 + division.to_bytes(2, "big"))
+
+
+# Two tracks as a sequencer writes them, with running status and a long delta.
+TRACK_A = bytes([0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,   # tempo
+                 0x00, 0xC0, 0x05,                          # program 5, channel 0
+                 0x00, 0x90, 60, 100, 0x00, 64, 90,          # two note-ons, running status
+                 0x81, 0x00, 0x80, 60, 0, 0x00, 64, 0,        # delta 128
+                 0x10, 0xC1, 0x20,                          # channel 1 changes late
+                 0x00, 0x91, 48, 80, 0x60, 0x81, 48, 0,
+                 0x00, 0xFF, 0x2F, 0x00])
+TRACK_B = bytes([0x00, 0xC9, 0x10,                          # percussion program
+                 0x00, 0xB2, 0x00, 0x05,                    # bank select, channel 2
+                 0x00, 0x99, 36, 120, 0x30, 0x89, 36, 0,
+                 0x00, 0x92, 72, 70, 0x30, 0x82, 72, 0,
+                 0x00, 0xF0, 0x03, 0x7E, 0x7F, 0xF7,         # system exclusive
+                 0x00, 0xFF, 0x2F, 0x00])
+FIXTURE = header(2) + chunk(b"MTrk", TRACK_A) + chunk(b"MTrk", TRACK_B)
+
+
+def notes(midi):
+    return sorted((e.tick, e.msg) for t in midi.tracks for e in t
+                  if mf.kind(e.msg) in (0x80, 0x90) and mf.is_channel_message(e.msg))
+
+
+def programs(midi):
+    return [(e.tick, mf.channel(e.msg), e.msg[1]) for t in midi.tracks for e in t
+            if mf.is_channel_message(e.msg) and mf.kind(e.msg) == 0xC0]
+
+
+class MidiFileTest(unittest.TestCase):
+    def test_reads_running_status_and_long_deltas(self):
+        midi = mf.parse(FIXTURE)
+        self.assertEqual((midi.format, midi.division, len(midi.tracks)), (1, 96, 2))
+        self.assertIn((0, bytes([0x90, 64, 90])), notes(midi))
+        self.assertIn((128, bytes([0x80, 64, 0])), notes(midi))
+        self.assertEqual(programs(midi), [(0, 0, 5), (144, 1, 32), (0, 9, 16)])
+
+    def test_write_then_read_gives_the_same_events(self):
+        midi = mf.parse(FIXTURE)
+        self.assertEqual(mf.parse(mf.serialize(midi)), midi)
+
+    def test_end_of_track_follows_events_added_after_it(self):
+        midi = mf.parse(FIXTURE)
+        midi.tracks[0].append(mf.Event(5000, bytes([0xFF, 0x01, 0x41])))
+        track = mf.parse(mf.serialize(midi)).tracks[0]
+        self.assertEqual(track[-1], mf.Event(5000, mf.END_OF_TRACK + b""))
+        self.assertEqual(sum(1 for e in track if e.msg[:2] == mf.END_OF_TRACK), 1)
+
+    def test_broken_files_are_refused(self):
+        cases = {
+            "empty": b"",
+            "no header": chunk(b"MTrk", TRACK_A),
+            "chunk cut short": FIXTURE[:-5],
+            "track count": header(3) + chunk(b"MTrk", TRACK_A),
+            "data without status": header(1) + chunk(b"MTrk", bytes([0x00, 60, 100])),
+            "delta at the end": header(1) + chunk(b"MTrk", bytes([0x00, 0xC0, 0x01, 0x00])),
+            "note cut short": header(1) + chunk(b"MTrk", bytes([0x00, 0x90, 60])),
+        }
+        for name, data in cases.items():
+            with self.subTest(name), self.assertRaises(mf.MidiError):
+                mf.parse(data)
+
+
+class RetimbreTest(unittest.TestCase):
+    def setUp(self):
+        self.original = mf.parse(FIXTURE)
+        self.changed = retimbre.set_program(self.original, 48)
+
+    def test_notes_are_untouched(self):
+        self.assertEqual(notes(self.changed), notes(self.original))
+
+    def test_every_melodic_program_change_names_the_program(self):
+        melodic = [p for p in programs(self.changed) if p[1] != mf.PERCUSSION_CHANNEL]
+        self.assertTrue(melodic)
+        self.assertTrue(all(p[2] == 48 for p in melodic), melodic)
+
+    def test_every_melodic_channel_starts_with_the_program(self):
+        at_start = {c for t, c, p in programs(self.changed) if t == 0 and p == 48}
+        self.assertEqual(at_start, {0, 1, 2})
+
+    def test_percussion_and_banks(self):
+        self.assertIn((0, 9, 16), programs(self.changed))
+        banks = [e.msg for t in self.changed.tracks for e in t
+                 if mf.is_channel_message(e.msg) and mf.kind(e.msg) == 0xB0 and e.msg[1] == 0]
+        self.assertEqual(banks, [bytes([0xB2, 0, 0])])
+
+    def test_program_out_of_range(self):
+        for bad in (-1, 128):
+            with self.subTest(bad), self.assertRaises(ValueError):
+                retimbre.set_program(self.original, bad)
+
+
+def seconds(midi):
+    """Length of a single-tempo file in seconds."""
+    tempo = next(e for e in midi.tracks[0] if e.msg[:2] == bytes([0xFF, 0x51]))
+    end = max(e.tick for t in midi.tracks for e in t)
+    return end / midi.division * int.from_bytes(tempo.msg[2:], "big") / 1e6
+
+
+class DesignTest(unittest.TestCase):
+    def test_same_seed_same_design(self):
+        self.assertEqual(design.sample_points(30, 7), design.sample_points(30, 7))
+        self.assertNotEqual(design.sample_points(30, 7), design.sample_points(30, 8))
+
+    def test_cues_cover_their_ranges_evenly(self):
+        points = design.sample_points(40, 3)
+        self.assertEqual(sum(p.mode == "major" for p in points), 20)
+        self.assertEqual(sum(p.harmony == "dissonant" for p in points), 20)
+        self.assertEqual({sum(p.notes_per_beat == d for p in points)
+                          for d in design.NOTES_PER_BEAT}, {10})
+        bpm = sorted(p.bpm for p in points)
+        self.assertLess(bpm[0], 55)
+        self.assertGreater(bpm[-1], 165)
+        for p in points:
+            self.assertEqual(len(set(prog // 8 for prog in p.programs)), design.PROGRAMS_PER_POINT)
+
+    def test_labels_stay_in_the_plane(self):
+        for p in design.sample_points(200, 11):
+            for value in design.labels(p):
+                self.assertTrue(-1.0 <= value <= 1.0, p)
+
+    def test_cue_directions(self):
+        base = design.sample_points(1, 5)[0]._replace(bpm=90.0, velocity=80, register=66,
+                                                     duty=0.6, notes_per_beat=1)
+        # cue change, expected sign of the arousal change, of the valence change
+        cases = [
+            ({"bpm": 160.0}, +1, None),
+            ({"velocity": 115}, +1, None),
+            ({"notes_per_beat": 4}, +1, None),
+            ({"duty": 0.3}, +1, None),
+            ({"register": 80}, +1, +1),
+            ({"mode": "major" if base.mode == "minor" else "minor"}, 0,
+             +1 if base.mode == "minor" else -1),
+            ({"harmony": "dissonant" if base.harmony == "consonant" else "consonant"},
+             None, -1 if base.harmony == "consonant" else +1),
+            ({"bpm": 52.0}, -1, -1),
+        ]
+        a0, v0 = design.labels(base)
+        for change, arousal_sign, valence_sign in cases:
+            a1, v1 = design.labels(base._replace(**change))
+            with self.subTest(change):
+                for sign, before, after in ((arousal_sign, a0, a1), (valence_sign, v0, v1)):
+                    if sign is not None:
+                        self.assertEqual((after > before) - (after < before), sign)
+
+
+class ComposeTest(unittest.TestCase):
+    def test_clip_length_and_notes_follow_the_point(self):
+        for p in design.sample_points(24, 2):
+            midi = mf.parse(mf.serialize(compose.compose(p, p.programs[0])))
+            bars = compose.bar_count(p.bpm)
+            with self.subTest(point=p.index):
+                self.assertAlmostEqual(seconds(midi), bars * 240 / p.bpm + compose.TAIL_SECONDS,
+                                       delta=0.01)
+                self.assertTrue(9.0 <= bars * 240 / p.bpm <= 15.0)
+                melody = [e for e in midi.tracks[0] if mf.is_note_on(e.msg)
+                          and mf.channel(e.msg) == compose.MELODY]
+                self.assertEqual(len(melody), round(bars * 4 * p.notes_per_beat))
+                for e in melody:
+                    self.assertLessEqual(abs(e.msg[1] - p.register), 10)
+                    self.assertLessEqual(abs(e.msg[2] - p.velocity), 14)
+                self.assertEqual({prog for t, c, prog in programs(midi)}, {p.programs[0]})
+
+    def test_every_note_is_released_before_it_sounds_again(self):
+        for p in design.sample_points(12, 9):
+            p = p._replace(duty=1.0)  # legato: each note ends where the next begins
+            sounding = set()
+            for e in compose.compose(p, 0).tracks[0]:
+                key = (mf.channel(e.msg), e.msg[1]) if len(e.msg) == 3 else None
+                if mf.is_note_on(e.msg):
+                    self.assertNotIn(key, sounding, (p, e))
+                    sounding.add(key)
+                elif mf.kind(e.msg) == 0x80:
+                    sounding.remove(key)
+            self.assertEqual(sounding, set(), p)
+
+    def test_written_file_is_readable(self):
+        p = design.sample_points(1, 4)[0]
+        with tempfile.TemporaryDirectory() as tmp:
+            path = os.path.join(tmp, "clip.mid")
+            mf.write(path, compose.compose(p, 61))
+            self.assertEqual(mf.read(path), mf.parse(mf.serialize(compose.compose(p, 61))))
+
+
+if __name__ == "__main__":
+    unittest.main()
