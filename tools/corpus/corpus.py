@@ -50,8 +50,8 @@ def _parser():
     p.add_argument("--programs", type=_programs, default=vgmidi.PROGRAMS,
                    help="General MIDI programs for VGMIDI, comma separated (default %s)"
                    % ",".join(map(str, vgmidi.PROGRAMS)))
-    p.add_argument("--limit", type=int, help="only the first N VGMIDI phrases (a quick try)")
-    p.add_argument("--points", type=int, default=generated.DEFAULT_POINTS,
+    p.add_argument("--limit", type=_positive, help="only the first N VGMIDI phrases (a quick try)")
+    p.add_argument("--points", type=_positive, default=generated.DEFAULT_POINTS,
                    help="design points of the generated corpus (default %(default)s)")
     p.add_argument("--seed", type=int, default=generated.DEFAULT_SEED)
     p.add_argument("--keep-wav", action="store_true", help="keep the WAV beside every MP3")
@@ -62,6 +62,13 @@ def _workers(text):
     n = int(text)
     if not 1 <= n <= MAX_WORKERS:
         raise argparse.ArgumentTypeError("between 1 and %d" % MAX_WORKERS)
+    return n
+
+
+def _positive(text):
+    n = int(text)
+    if n < 1:
+        raise argparse.ArgumentTypeError("at least 1")
     return n
 
 
