@@ -176,7 +176,9 @@ class ComposeTest(unittest.TestCase):
             with self.subTest(point=p.index):
                 self.assertAlmostEqual(seconds(midi), bars * 240 / p.bpm + compose.TAIL_SECONDS,
                                        delta=0.01)
-                self.assertTrue(9.0 <= bars * 240 / p.bpm <= 15.0)
+                # the whole bars nearest the clip length: off by half a bar at most
+                self.assertLessEqual(abs(bars * 240 / p.bpm - compose.CLIP_SECONDS),
+                                     120 / p.bpm + 1e-9)
                 melody = [e for e in midi.tracks[0] if mf.is_note_on(e.msg)
                           and mf.channel(e.msg) == compose.MELODY]
                 self.assertEqual(len(melody), round(bars * 4 * p.notes_per_beat))

@@ -10,8 +10,8 @@ import random
 import midifile as mf
 
 TICKS_PER_BEAT = 480
-CLIP_SECONDS = 12.0
-TAIL_SECONDS = 1.0  # lets the last notes and the reverb ring out
+CLIP_SECONDS = 10.0
+TAIL_SECONDS = 0.5  # lets the last notes and the reverb ring out
 MELODY, CHORDS = 0, 1
 CHANNEL_VOLUME = 100
 
