@@ -334,6 +334,12 @@ void TestSongPersistence::workerAddsWhileGuiReadsAndUpdates()
             dao->addSong(mi.get());
     }));
     worker->start();
+    // A failed check returns early; the worker still has to finish first.
+    struct Join
+    {
+        QThread* thread;
+        ~Join() { thread->wait(); }
+    } join{worker.get()};
 
     // Meanwhile the GUI thread reads the library and drags the songs it sees.
     int reads = 0;
