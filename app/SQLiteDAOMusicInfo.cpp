@@ -135,7 +135,8 @@ QString SQLiteDAOMusicInfo::getDatabaseVersion()
     if (!dbVersion.isNull())
         return dbVersion;
     QSqlQuery query = newQuery();
-    if (query.exec(QStringLiteral("SELECT db_version FROM db_info ORDER BY db_version desc LIMIT 1;")) &&
+    if (query.exec(
+            QStringLiteral("SELECT db_version FROM db_info ORDER BY db_version desc LIMIT 1;")) &&
         query.next())
         dbVersion = query.value(0).toString();
     if (dbVersion.isNull())

@@ -19,13 +19,14 @@ namespace {
 MusicInfo* benchSong(int i)
 {
     const QString artist = QStringLiteral("Artist %1").arg(i % 400);
-    auto* mi = new MusicInfo(-1, artist, QStringLiteral("Song number %1").arg(i), QString(),
-                             QString::number(1960 + i % 60), QStringLiteral("Genre %1").arg(i % 20),
-                             QStringLiteral("/home/user/Music/%1/Album %2/%3 - Track.mp3")
-                                 .arg(artist)
-                                 .arg(i % 13)
-                                 .arg(i),
-                             120.0 + i % 300 + 0.4, (i % 200) / 100.0 - 1.0, (i % 150) / 75.0 - 1.0);
+    auto* mi =
+        new MusicInfo(-1, artist, QStringLiteral("Song number %1").arg(i), QString(),
+                      QString::number(1960 + i % 60), QStringLiteral("Genre %1").arg(i % 20),
+                      QStringLiteral("/home/user/Music/%1/Album %2/%3 - Track.mp3")
+                          .arg(artist)
+                          .arg(i % 13)
+                          .arg(i),
+                      120.0 + i % 300 + 0.4, (i % 200) / 100.0 - 1.0, (i % 150) / 75.0 - 1.0);
     mi->setPredictedArousal(mi->arousal());
     mi->setPredictedValence(mi->valence());
     return mi;

@@ -13,8 +13,8 @@ const QString kVersion = QStringLiteral("0.1.5");
 QStringList columnsOf(const QString& table)
 {
     QStringList names;
-    for (const QVariantList& row : DatabaseFixture::rows(
-             QStringLiteral("PRAGMA table_info(%1);").arg(table)))
+    for (const QVariantList& row :
+         DatabaseFixture::rows(QStringLiteral("PRAGMA table_info(%1);").arg(table)))
         names << row.at(1).toString();
     return names;
 }
@@ -87,8 +87,10 @@ private slots:
         SQLiteDAOMusicInfo second;
         QVERIFY(!second.isNewDatabase());
         QCOMPARE(storedVersions(), QStringList{kVersion});
-        QCOMPARE(second.getAllSongs().size(), 1);
-        qDeleteAll(second.getAllSongs());
+        const MusicInfoList songs = second.getAllSongs();
+        const int kept = songs.size();
+        qDeleteAll(songs);
+        QCOMPARE(kept, 1);
         QCOMPARE(log.messages(QStringLiteral("INFO")),
                  QStringList{QStringLiteral(
                      "[SQLiteDAOMusicInfo::SQLiteDAOMusicInfo] DB file exists. DB open. ")});
@@ -159,7 +161,8 @@ private slots:
         QTest::newRow("newer") << kVersion << QStringLiteral("0.2") << -1;
         QTest::newRow("numeric, not text") << QStringLiteral("0.10") << QStringLiteral("0.9") << 1;
         QTest::newRow("blanks trimmed") << QStringLiteral(" 0.1.5 ") << kVersion << 0;
-        QTest::newRow("empty parts dropped") << QStringLiteral("0..1") << QStringLiteral("0.1") << 0;
+        QTest::newRow("empty parts dropped")
+            << QStringLiteral("0..1") << QStringLiteral("0.1") << 0;
         QTest::newRow("non-number is 0") << kVersion << QStringLiteral("0.x") << 1;
         QTest::newRow("empty") << QString() << kVersion << 0;
     }
@@ -223,10 +226,11 @@ private slots:
         LogCapture log;
         SQLiteDAOMusicInfo dao;
         QVERIFY(!log.messages(QStringLiteral("ERROR")).isEmpty());
-        QVERIFY(log.messages(QStringLiteral("ERROR"))
-                    .first()
-                    .startsWith(QStringLiteral("[SQLiteDAOMusicInfo::SQLiteDAOMusicInfo] Cannot open "
-                                               "\"resources/mood.db\"")));
+        QVERIFY(
+            log.messages(QStringLiteral("ERROR"))
+                .first()
+                .startsWith(QStringLiteral("[SQLiteDAOMusicInfo::SQLiteDAOMusicInfo] Cannot open "
+                                           "\"resources/mood.db\"")));
         QVERIFY(dao.getAllSongs().isEmpty());
     }
 };

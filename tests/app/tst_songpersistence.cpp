@@ -33,8 +33,8 @@ Songs readAll(DAOMusicInfo& dao)
 QStringList names(const QString& table)
 {
     QStringList result;
-    for (const QVariantList& row : DatabaseFixture::rows(
-             QStringLiteral("SELECT * FROM %1 ORDER BY 1;").arg(table)))
+    for (const QVariantList& row :
+         DatabaseFixture::rows(QStringLiteral("SELECT * FROM %1 ORDER BY 1;").arg(table)))
         result << row.at(1).toString();
     return result;
 }
@@ -108,14 +108,14 @@ private slots:
         QTest::addColumn<double>("duration");
         QTest::addColumn<QString>("yearBack");
         QTest::addColumn<double>("durationBack");
-        QTest::newRow("rounded up") << QStringLiteral("1999") << 245.6 << QStringLiteral("1999")
-                                    << 246.0;
-        QTest::newRow("rounded down") << QStringLiteral("2010") << 180.4 << QStringLiteral("2010")
-                                      << 180.0;
+        QTest::newRow("rounded up")
+            << QStringLiteral("1999") << 245.6 << QStringLiteral("1999") << 246.0;
+        QTest::newRow("rounded down")
+            << QStringLiteral("2010") << 180.4 << QStringLiteral("2010") << 180.0;
         QTest::newRow("ND year") << QStringLiteral("ND") << 10.0 << QStringLiteral("0") << 10.0;
         QTest::newRow("empty year") << QString() << 0.0 << QStringLiteral("0") << 0.0;
-        QTest::newRow("year with text") << QStringLiteral("1999 (remaster)") << 1.5
-                                        << QStringLiteral("0") << 2.0;
+        QTest::newRow("year with text")
+            << QStringLiteral("1999 (remaster)") << 1.5 << QStringLiteral("0") << 2.0;
     }
 
     void yearAndDurationConversions()
@@ -243,8 +243,8 @@ private slots:
         QCOMPARE(DatabaseFixture::count(QStringLiteral("continuous_classification_values")), 0);
         QCOMPARE(add(song(QStringLiteral("/m/new.mp3"), QStringLiteral("Other")))->id(), 0);
         // Artists stay and their ids keep growing.
-        QCOMPARE(DatabaseFixture::rows(QStringLiteral(
-                     "SELECT id_artist FROM artists WHERE artist_name = 'Other';")),
+        QCOMPARE(DatabaseFixture::rows(
+                     QStringLiteral("SELECT id_artist FROM artists WHERE artist_name = 'Other';")),
                  QList<QVariantList>{QVariantList{1}});
         all = readAll(*dao);
         QCOMPARE(all.at(0)->arousal(), 0.25);
@@ -304,8 +304,9 @@ private slots:
         QCOMPARE(all.at(0)->genre(), text);
         QCOMPARE(all.at(1)->artist(), text);
         QCOMPARE(names(QStringLiteral("artists")), QStringList{text});
-        QCOMPARE(DatabaseFixture::rows(QStringLiteral("SELECT song_year FROM songs WHERE id_song = 0;")),
-                 QList<QVariantList>{QVariantList{text}});
+        QCOMPARE(
+            DatabaseFixture::rows(QStringLiteral("SELECT song_year FROM songs WHERE id_song = 0;")),
+            QList<QVariantList>{QVariantList{text}});
 
         // Found again by its exact path, and removed by id.
         add(song(QStringLiteral("/m/") + text + QStringLiteral(".mp3")));
