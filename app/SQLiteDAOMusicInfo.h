@@ -44,7 +44,8 @@ private:
     // Artist and genre ids of a song, blank names standing for "ND".
     void artistAndGenreIds(const MusicInfo* mi, int* artistId, int* genreId);
 
-    // Insert steps of addSong; each returns false after logging its failure.
+    // Steps of addSong and updateSong; failures are logged. insertSongRow
+    // tells whether the song row was stored.
     bool insertSongRow(const MusicInfo* mi, int id, int artistId, int genreId);
     void insertClassification(int id, int axis, double predicted, double current);
     void updateClassification(const MusicInfo* mi, int axis, double predicted, double current);
