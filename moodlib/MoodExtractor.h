@@ -4,6 +4,7 @@
 #include "song_data.h"
 
 #include <string>
+#include <vector>
 
 namespace Sentio {
 
@@ -11,6 +12,28 @@ namespace Sentio {
 // process-wide tables without a lock: callers on several threads serialise
 // their calls. Results: 1 success, -1 failure; nothing throws.
 // Debug lines go to standard output as "[DEBUG] " + text, unless setDebug(false).
+//
+// Feature layout. Every analysis window (512 samples for whole-song records,
+// 16384 for windowed ones, consecutive, no overlap) gives 65 timbre values from
+// one FFT of the Hann-windowed mono samples (the mean of the channels):
+//   0      ZeroCrossings   sign changes per second (Hz)
+//   1      Centroid        power-weighted mean frequency (Hz)
+//   2      Rolloff         frequency below which 90 % of the power lies (Hz)
+//   3      Flux            distance between this window's unit-norm magnitude
+//                          spectrum and the previous window's (0 for a steady
+//                          sound, up to 1.41; 1 at an onset after silence)
+//   4-16   MFCC0-MFCC12    DCT of the log10 energies of 40 mel filters fixed
+//                          between 133 Hz and 6.9 kHz; MFCC0 follows the level
+//   17-40  SFM0-SFM23      spectral flatness (geometric / arithmetic mean power,
+//                          0 tonal .. 1 flat) of 24 quarter-octave bands from
+//                          250 Hz to 16 kHz, each widened by 5 %
+//   41-64  SCF0-SCF23      spectral crest (peak / mean power) of the same bands
+// Frequencies are in Hz, so the same music at 32, 44.1 and 48 kHz gives nearly
+// the same values. A whole-song record holds one vector of 131 values: the
+// means over all windows ("Mean_" + name, 0-64), the standard deviations
+// ("Std_" + name, 65-129), then "Tempo" in beats per minute (50-160). A
+// windowed record holds one vector of 66 values per segment: the mean of the
+// timbre values of its windows, then "Tempo". FeatureNames() lists the names.
 class SENTIO_EXPORT MoodExtractor
 {
 public:
@@ -20,6 +43,29 @@ public:
     static void setDebug(bool on);
     // a + b; touches nothing else.
     static double Add(double a, double b);
+
+    // Appends one record per distinct readable file of `files` to `songs`, in
+    // order: whole-song records (wholeSong true, 512-sample windows) or
+    // windowed ones (16384-sample windows, one vector per `windowsPerSegment`
+    // windows). A file that cannot be read, holds no audio or is cut short
+    // gives no record and a debug line; the others are still processed.
+    // Rewrites "./resources/mer_data/affectune.mf" and
+    // "./resources/mer_data/featmatrix.arff". Returns 1.
+    static int ExtractFeatures(std::vector<std::string> files, std::vector<song_data>& songs,
+                               bool wholeSong, int windowsPerSegment);
+    static int ExtractFeatures(std::vector<std::string> files, std::vector<song_data>& songs,
+                               bool wholeSong, int windowsPerSegment, int windowSize);
+    // The names of the last extraction's vector values, or of the last
+    // normalization table read.
+    static std::vector<std::string> FeatureNames();
+
+    // Min-max normalization of a copy of `songs`. compute true: builds the
+    // table from `songs` and writes it to "./resources/mer_data/norm.dat"
+    // (whole-song records) or "norm_tracking.dat" (windowed), chosen by the
+    // first record. compute false: reads that table (-1 and the plain line
+    // "error opening file" when it cannot). The caller's records stay as they
+    // are; the table stays loaded for later calls.
+    static int NormalizeFeatures(std::vector<song_data> songs, bool compute);
 
     // Writes the record as a text cache file (doubles with 6 significant digits).
     // Returns 1, or -1 when the file cannot be written.
