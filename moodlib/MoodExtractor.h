@@ -67,6 +67,40 @@ public:
     // are; the table stays loaded for later calls.
     static int NormalizeFeatures(std::vector<song_data> songs, bool compute);
 
+    // Regression models: epsilon-SVR, RBF kernel, gamma 1/k (k = nFeatures of
+    // the first record), C 1, p 0.1, in LIBSVM's model file format. Models are
+    // trained and queried on the records' values normalized with the table of
+    // their kind ("norm.dat" for whole-song records, "norm_tracking.dat" for
+    // windowed ones), which is loaded when the table in memory is empty or for
+    // the other kind; the records passed in are never changed.
+
+    // Trains on every vector with its record's first annotation as target and
+    // saves the model. -1 for no records, a record without annotations, no
+    // normalization table, parameters LIBSVM rejects or a model not saved.
+    static int TrainRegressionModel(std::string modelFile, std::vector<song_data> songs);
+    // The same after appending values[i] to the annotations of record i (a
+    // record that already had some keeps its first as target). -1 also when
+    // there are fewer values than records.
+    static int TrainRegressionModel(std::string modelFile, std::vector<song_data> songs,
+                                    std::vector<double> values);
+    // Windowed records of the files, a new "norm_tracking.dat" from them, and a
+    // model in which every window of files[i] has target values[i]. Files
+    // that cannot be read are left out with their values. Returns the
+    // training's result.
+    static int CreateRegressionModel(std::string modelFile, std::vector<std::string> files,
+                                     std::vector<double> values);
+    // Appends one prediction per vector (one per whole-song record, one per
+    // segment of a windowed record) to `predictions`, which is not cleared.
+    // 1 for an empty list; -1, predictions unchanged, when the model file is
+    // missing or unreadable or no normalization table can be had.
+    static int PredictSongValue(std::string modelFile, std::vector<song_data> songs,
+                                std::vector<double>& predictions);
+    // The same for the windowed records of audio files; the normalization
+    // table must have been loaded or computed earlier in the process (-1 and
+    // "Problemo dude: normalizing data not loaded!" otherwise).
+    static int PredictSongValue(std::string modelFile, std::vector<std::string> files,
+                                std::vector<double>& predictions);
+
     // Writes the record as a text cache file (doubles with 6 significant digits).
     // Returns 1, or -1 when the file cannot be written.
     static int SaveSongData(song_data& record, std::string fileName);

@@ -59,6 +59,7 @@ void NormalizationTable::compute(const std::vector<song_data>& songs)
         }
     }
     state.featureNames = namesFor(n, songs.front().windowed);
+    state.tableKind = songs.front().windowed;
 }
 
 bool NormalizationTable::write(const std::string& fileName)
@@ -76,12 +77,13 @@ bool NormalizationTable::write(const std::string& fileName)
     return static_cast<bool>(out);
 }
 
-bool NormalizationTable::read(const std::string& fileName)
+bool NormalizationTable::read(const std::string& fileName, int kind)
 {
     LibraryState& state = LibraryState::instance();
     state.featureNames.clear();
     state.featureMin.clear();
     state.featureMax.clear();
+    state.tableKind = -1;
     std::ifstream in(fileName);
     if (!in) {
         std::puts("error opening file");
@@ -95,7 +97,18 @@ bool NormalizationTable::read(const std::string& fileName)
         state.featureMin.push_back(std::atof(min.c_str()));
         state.featureMax.push_back(std::atof(max.c_str()));
     }
+    state.tableKind = kind;
     return true;
+}
+
+bool NormalizationTable::ensureFor(int kind)
+{
+    const LibraryState& state = LibraryState::instance();
+    if (state.tableKind == kind && !state.featureMin.empty())
+        return true;
+    song_data probe;
+    probe.windowed = kind;
+    return read(fileFor(probe), kind) && !state.featureMin.empty();
 }
 
 double NormalizationTable::normalize(double x, std::size_t position)

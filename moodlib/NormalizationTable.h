@@ -21,8 +21,12 @@ public:
     static void compute(const std::vector<song_data>& songs);
     // One line per entry: name, tab, minimum, tab, maximum.
     static bool write(const std::string& fileName);
-    // Replaces the table with the file's; false when it cannot be opened.
-    static bool read(const std::string& fileName);
+    // Replaces the table with the file's, a table for records of `kind`
+    // (their `windowed` value); false when it cannot be opened.
+    static bool read(const std::string& fileName, int kind);
+    // Makes sure the table in memory is the one for records of `kind`, reading
+    // its file when the table is empty or for the other kind.
+    static bool ensureFor(int kind);
 
     // (x - min) / (max - min), with the edge rules of the table; positions
     // without a table entry keep their value.

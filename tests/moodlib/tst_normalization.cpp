@@ -42,7 +42,10 @@ class TestNormalization : public QObject
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    std::string path(const char* name) const { return m_dir.filePath(QLatin1String(name)).toStdString(); }
+    std::string path(const char* name) const
+    {
+        return m_dir.filePath(QLatin1String(name)).toStdString();
+    }
 
 private slots:
     void init()
@@ -51,6 +54,7 @@ private slots:
         s.featureNames.clear();
         s.featureMin.clear();
         s.featureMax.clear();
+        s.tableKind = -1;
         s.debugEnabled = false;
     }
 
@@ -112,7 +116,7 @@ private slots:
         QCOMPARE(readFile(QString::fromStdString(path("table.dat"))),
                  QByteArray("Mean_Centroid\t0.123457\t2.5\nTempo\t-1e-07\t1e+06\n"));
         s.featureNames.clear();
-        QVERIFY(NormalizationTable::read(path("table.dat")));
+        QVERIFY(NormalizationTable::read(path("table.dat"), 0));
         QCOMPARE(s.featureNames, (std::vector<std::string>{"Mean_Centroid", "Tempo"}));
         QCOMPARE(s.featureMin, (std::vector<double>{0.123457, -1e-07}));
         QCOMPARE(s.featureMax, (std::vector<double>{2.5, 1e6}));
@@ -123,7 +127,8 @@ private slots:
         std::vector<double> v(131, 1.0);
         NormalizationTable::compute({record({v})});
         QVERIFY(NormalizationTable::write(path("layout.dat")));
-        const QList<QByteArray> lines = readFile(QString::fromStdString(path("layout.dat"))).split('\n');
+        const QList<QByteArray> lines =
+            readFile(QString::fromStdString(path("layout.dat"))).split('\n');
         QCOMPARE(lines.size(), 132); // 131 lines and the empty rest after the last newline
         QVERIFY(lines.first().startsWith("Mean_ZeroCrossings\t"));
         QVERIFY(lines.at(130).startsWith("Tempo\t"));
@@ -137,7 +142,7 @@ private slots:
     void readTakesWholeTriplesOnly()
     {
         writeFile(QString::fromStdString(path("ragged.dat")), "A\t1\t2\nB\t3\t4\nC\t5\n");
-        QVERIFY(NormalizationTable::read(path("ragged.dat")));
+        QVERIFY(NormalizationTable::read(path("ragged.dat"), 1));
         const LibraryState& s = LibraryState::instance();
         QCOMPARE(s.featureNames, (std::vector<std::string>{"A", "B"}));
         QCOMPARE(s.featureMax, (std::vector<double>{2.0, 4.0}));
@@ -147,7 +152,7 @@ private slots:
     {
         NormalizationTable::compute({record({{1.0}})});
         CapturedFd out(STDOUT_FILENO);
-        QVERIFY(!NormalizationTable::read(path("none.dat")));
+        QVERIFY(!NormalizationTable::read(path("none.dat"), 0));
         QCOMPARE(out.take(), QByteArray("error opening file\n")); // whatever the debug flag
         QVERIFY(LibraryState::instance().featureMin.empty());
         QCOMPARE(NormalizationTable::normalize(42.0, 0), 42.0);
@@ -155,7 +160,8 @@ private slots:
 
     void fileFollowsTheRecordKind()
     {
-        QCOMPARE(NormalizationTable::fileFor(record({}, 0)), std::string("./resources/mer_data/norm.dat"));
+        QCOMPARE(NormalizationTable::fileFor(record({}, 0)),
+                 std::string("./resources/mer_data/norm.dat"));
         QCOMPARE(NormalizationTable::fileFor(record({}, 1)),
                  std::string("./resources/mer_data/norm_tracking.dat"));
     }
