@@ -40,22 +40,24 @@ SpectralFlux::SpectralFlux()
     for (std::size_t i = 0; i < size; ++i)
         m_window[i] = float(0.54 - 0.46 * std::cos(2.0 * pi * double(i) / double(size - 1)));
 
-    FftwPlanLock lock;
-    m_pair = reinterpret_cast<float*>(fftwf_alloc_complex(size));
-    m_spectrum = reinterpret_cast<float*>(fftwf_alloc_complex(size));
     // A complex transform of two real frames costs far less than two real
-    // transforms of this size.
-    m_plan = fftwf_plan_dft_1d(int(size), reinterpret_cast<fftwf_complex*>(m_pair),
-                               reinterpret_cast<fftwf_complex*>(m_spectrum), FFTW_FORWARD,
-                               FFTW_ESTIMATE);
+    // transforms of this size; split arrays keep the loops around it simple.
+    FftwPlanLock lock;
+    m_buffers = fftwf_alloc_real(4 * size);
+    std::fill(m_buffers, m_buffers + 4 * size, 0.0f);
+    fftwf_iodim dim;
+    dim.n = int(size);
+    dim.is = 1;
+    dim.os = 1;
+    m_plan = fftwf_plan_guru_split_dft(1, &dim, 0, nullptr, m_buffers, m_buffers + size,
+                                       m_buffers + 2 * size, m_buffers + 3 * size, FFTW_ESTIMATE);
 }
 
 SpectralFlux::~SpectralFlux()
 {
     FftwPlanLock lock;
     fftwf_destroy_plan(m_plan);
-    fftwf_free(m_spectrum);
-    fftwf_free(m_pair);
+    fftwf_free(m_buffers);
 }
 
 void SpectralFlux::process(const float* mono, std::size_t count, std::vector<float>& flux)
@@ -81,11 +83,11 @@ void SpectralFlux::process(const float* mono, std::size_t count, std::vector<flo
 
 void SpectralFlux::loadFrame(bool imaginary)
 {
-    float* out = m_pair + (imaginary ? 1 : 0);
+    float* out = m_buffers + (imaginary ? size : 0);
     const float* input = m_input.data();
     const float* window = m_window.data();
     for (std::size_t i = 0; i < size; ++i)
-        out[2 * i] = input[i] * window[i];
+        out[i] = input[i] * window[i];
 }
 
 void SpectralFlux::emitPair(std::vector<float>& flux)
@@ -93,14 +95,15 @@ void SpectralFlux::emitPair(std::vector<float>& flux)
     fftwf_execute(m_plan);
     // With z = x + iy, X[k] = (Z[k] + conj Z[N-k]) / 2 and
     // Y[k] = (Z[k] - conj Z[N-k]) / 2i.
-    const float* z = m_spectrum;
+    const float* re = m_buffers + 2 * size;
+    const float* im = m_buffers + 3 * size;
     float* even = m_even.data();
     float* odd = m_odd.data();
     for (std::size_t k = 1; k < bins; ++k) {
-        const float a = z[2 * k];
-        const float b = z[2 * k + 1];
-        const float c = z[2 * (size - k)];
-        const float d = z[2 * (size - k) + 1];
+        const float a = re[k];
+        const float b = im[k];
+        const float c = re[size - k];
+        const float d = im[size - k];
         even[k] = 0.5f * std::sqrt((a + c) * (a + c) + (b - d) * (b - d));
         odd[k] = 0.5f * std::sqrt((a - c) * (a - c) + (b + d) * (b + d));
     }

@@ -41,8 +41,9 @@ private:
     std::vector<float> m_previous; // magnitudes of the previous frame
     std::vector<float> m_even;     // magnitudes of the pair's first frame
     std::vector<float> m_odd;      // and of its second
-    float* m_pair = nullptr;       // FFT input: two frames as one complex signal
-    float* m_spectrum = nullptr;   // FFT output, interleaved complex
+    // One complex FFT of two real frames, in split arrays: input real and
+    // imaginary parts, output real and imaginary parts, windowSize each.
+    float* m_buffers = nullptr;
     fftwf_plan m_plan = nullptr;
 };
 
