@@ -13,19 +13,36 @@ namespace Sentio {
 class BeatHistogram
 {
 public:
-    BeatHistogram(std::size_t binCount, double binsPerBpm, double identityGain, double stretch);
+    struct Settings
+    {
+        std::size_t binCount;
+        double binsPerBpm;
+        double identityGain;
+        double stretch;
+    };
 
-    // `lags[i]` is the autocorrelation at lag i (i < lagCount) of an onset
-    // envelope sampled at `onsetRate` values per second. Bins whose lag lies
-    // outside 1..lagCount-1 read 0. The result stays valid until the next call.
-    const std::vector<float>& compute(const float* lags, std::size_t lagCount, double onsetRate);
+    // For autocorrelations of `lagCount` lags of an onset envelope sampled at
+    // `onsetRate` values per second. Bins whose lag lies outside
+    // 1..lagCount-1 read 0.
+    BeatHistogram(const Settings& settings, std::size_t lagCount, double onsetRate);
+
+    // `lags[i]` is the autocorrelation at lag i. The result stays valid until
+    // the next call.
+    const std::vector<float>& compute(const float* lags);
 
 private:
-    static float at(const std::vector<float>& values, double position);
+    // Where one bin reads its value: linear interpolation between two entries.
+    struct Tap
+    {
+        std::size_t index = 0;
+        float weight = 0.0f; // of entry index + 1
+        bool valid = false;
+    };
+    static Tap tap(double position, std::size_t size);
 
-    double m_binsPerBpm;
     double m_identityGain;
-    double m_stretch;
+    std::vector<Tap> m_lagTaps;     // per bin, into the lags
+    std::vector<Tap> m_stretchTaps; // per bin, into the plain histogram
     std::vector<float> m_plain;
     std::vector<float> m_enhanced;
 };

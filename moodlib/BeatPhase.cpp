@@ -53,7 +53,7 @@ double BeatPhase::phaseTempo(double fallback) const
     return sum / best;
 }
 
-double BeatPhase::score(const std::vector<float>& envelope, double bpm) const
+double BeatPhase::score(const std::vector<float>& envelope, double bpm)
 {
     const std::size_t n = envelope.size();
     const double period = 60.0 * m_onsetRate / bpm;
@@ -61,15 +61,26 @@ double BeatPhase::score(const std::vector<float>& envelope, double bpm) const
         return 0.0;
     const double mean = std::accumulate(envelope.begin(), envelope.end(), 0.0) / double(n);
 
-    double best = 0.0;
-    for (std::size_t phase = 0; double(phase) < period; ++phase) {
-        double excess = 0.0;
-        std::size_t pulses = 0;
-        for (double at = double(phase); at + 0.5 < double(n); at += period) {
-            excess += envelope[std::size_t(at + 0.5)] - mean;
-            ++pulses;
+    // Pulse k of the train at phase p falls on round(p + k * period), which
+    // is p + round(k * period): all phases advance together, one pulse at a time.
+    const std::size_t phases = std::size_t(std::ceil(period));
+    m_sums.assign(phases, 0.0f);
+    m_pulses.assign(phases, 0);
+    for (std::size_t k = 0;; ++k) {
+        const std::size_t offset = std::size_t(double(k) * period + 0.5);
+        if (offset >= n)
+            break;
+        const std::size_t count = std::min(phases, n - offset);
+        const float* at = envelope.data() + offset;
+        for (std::size_t p = 0; p < count; ++p) {
+            m_sums[p] += at[p];
+            m_pulses[p] += 1;
         }
-        best = std::max(best, excess / std::sqrt(double(pulses)));
+    }
+    double best = 0.0;
+    for (std::size_t p = 0; p < phases; ++p) {
+        const double pulses = double(m_pulses[p]);
+        best = std::max(best, (double(m_sums[p]) - pulses * mean) / std::sqrt(pulses));
     }
     return best;
 }

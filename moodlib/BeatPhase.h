@@ -30,13 +30,15 @@ public:
     // the sum of the envelope's excess over its mean at the pulses, divided by
     // the square root of the number of pulses. A train twice as fast has to
     // add more than it dilutes, so neither octave is favoured per se.
-    double score(const std::vector<float>& envelope, double bpm) const;
+    double score(const std::vector<float>& envelope, double bpm);
 
 private:
     double m_onsetRate;
     double m_binsPerBpm;
     std::vector<double> m_weight;   // summed scores per bin
     std::vector<double> m_weighted; // summed score * bpm per bin
+    std::vector<float> m_sums;      // per phase, scratch of score()
+    std::vector<unsigned> m_pulses; // per phase, scratch of score()
 };
 
 } // namespace Sentio

@@ -5,8 +5,8 @@
 
 namespace Sentio {
 
-PeakPicker::PeakPicker(std::size_t start, std::size_t end, std::size_t neighbors, double spacing)
-    : m_start(start), m_end(end), m_neighbors(neighbors), m_spacing(spacing)
+PeakPicker::PeakPicker(std::size_t first, std::size_t last, std::size_t neighbors, double spacing)
+    : m_first(first), m_last(last), m_neighbors(neighbors), m_spacing(spacing)
 {
 }
 
@@ -14,8 +14,8 @@ std::vector<PeakPicker::Peak> PeakPicker::pick(const std::vector<float>& histogr
                                                std::size_t count) const
 {
     std::vector<std::size_t> found;
-    const std::size_t end = std::min(m_end, histogram.size());
-    for (std::size_t t = m_start; t < end; ++t) {
+    const std::size_t last = std::min(m_last, histogram.size() - 1);
+    for (std::size_t t = m_first; !histogram.empty() && t <= last; ++t) {
         if (isPeak(histogram, t))
             found.push_back(t);
     }
@@ -39,7 +39,8 @@ std::vector<PeakPicker::Peak> PeakPicker::pick(const std::vector<float>& histogr
 
 bool PeakPicker::isPeak(const std::vector<float>& h, std::size_t t) const
 {
-    if (!(h[t] > 0.0f) || (t > 0 && !(h[t] > h[t - 1])))
+    // Most bins fail the cheap test against their direct neighbours.
+    if (!(h[t] > 0.0f) || (t > 0 && !(h[t] > h[t - 1])) || (t + 1 < h.size() && h[t + 1] > h[t]))
         return false;
     const std::size_t from = t > m_neighbors ? t - m_neighbors : 0;
     const std::size_t to = std::min(h.size() - 1, t + m_neighbors);

@@ -19,17 +19,17 @@ public:
         double value;
     };
 
-    PeakPicker(std::size_t start, std::size_t end, std::size_t neighbors, double spacing);
+    PeakPicker(std::size_t first, std::size_t last, std::size_t neighbors, double spacing);
 
-    // Up to `count` peaks with bins in start..end-1, strongest first.
+    // Up to `count` peaks with bins in first..last, strongest first.
     std::vector<Peak> pick(const std::vector<float>& histogram, std::size_t count) const;
 
 private:
     bool isPeak(const std::vector<float>& h, std::size_t t) const;
     static Peak refine(const std::vector<float>& h, std::size_t t);
 
-    std::size_t m_start;
-    std::size_t m_end;
+    std::size_t m_first;
+    std::size_t m_last;
     std::size_t m_neighbors;
     double m_spacing;
 };

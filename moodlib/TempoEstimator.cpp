@@ -85,7 +85,8 @@ void TempoEstimator::padTick()
     static const std::array<float, SpectralFlux::hopSize> silence{};
     const std::size_t before = m_ticks;
     while (m_ticks == before) {
-        m_flux.process(silence.data(), SpectralFlux::hopSize - m_flux.pending(), m_fresh);
+        const std::size_t partial = m_flux.pending() % SpectralFlux::hopSize;
+        m_flux.process(silence.data(), SpectralFlux::hopSize - partial, m_fresh);
         takeFlux();
     }
 }

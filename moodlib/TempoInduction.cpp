@@ -19,9 +19,8 @@ constexpr double peakSpacing = 0.1;
 } // namespace
 
 TempoInduction::TempoInduction(std::size_t windowSize, double onsetRate)
-    : m_onsetRate(onsetRate), m_filter(ncoeffs, dcoeffs),
-      m_autocorrelation(windowSize, magcompress),
-      m_histogram(histogramBins, binsPerBpm, identityGain, stretch),
+    : m_filter(ncoeffs, dcoeffs), m_autocorrelation(windowSize, magcompress),
+      m_histogram({histogramBins, binsPerBpm, identityGain, stretch}, windowSize, onsetRate),
       m_peaks(std::size_t(minBpm * binsPerBpm), std::size_t(maxBpm * binsPerBpm), peakNeighbors,
               peakSpacing),
       m_envelope(windowSize, 0.0f), m_centred(windowSize, 0.0f)
@@ -41,7 +40,7 @@ std::vector<TempoInduction::Candidate> TempoInduction::process(const float* wind
         m_centred[i] = m_envelope[i] - mean;
 
     const std::vector<float>& lags = m_autocorrelation.compute(m_centred.data());
-    const std::vector<float>& histogram = m_histogram.compute(lags.data(), n, m_onsetRate);
+    const std::vector<float>& histogram = m_histogram.compute(lags.data());
 
     std::vector<Candidate> candidates;
     for (const PeakPicker::Peak& peak : m_peaks.pick(histogram, 2))

@@ -37,7 +37,6 @@ public:
     const std::vector<float>& envelope() const { return m_envelope; }
 
 private:
-    double m_onsetRate;
     ZeroPhaseFilter m_filter;
     AutoCorrelation m_autocorrelation;
     BeatHistogram m_histogram;

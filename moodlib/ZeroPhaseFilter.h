@@ -5,9 +5,9 @@
 
 namespace Sentio {
 
-// Second-order IIR low-pass run forward, over the reversed signal, forward
-// again and reversed back: the onset envelope is smoothed twice without being
-// shifted in time, so the beat phase found later is not delayed.
+// Second-order IIR low-pass run forward, then backward (the same as over the
+// reversed signal, reversed back): the onset envelope is smoothed twice
+// without being shifted in time, so the beat phase found later is not delayed.
 // Each call starts from a rested filter; nothing carries over between calls.
 class ZeroPhaseFilter
 {
@@ -19,7 +19,7 @@ public:
     void apply(float* values, std::size_t count) const;
 
 private:
-    void forward(float* values, std::size_t count) const;
+    void run(float* values, std::size_t count, bool backwards) const;
 
     std::array<double, 3> m_b;
     std::array<double, 3> m_a; // normalised so that a0 is 1
