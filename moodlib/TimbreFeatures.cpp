@@ -1,5 +1,7 @@
 #include "TimbreFeatures.h"
 
+#include "FftwPlanLock.h"
+
 #include <fftw3.h>
 
 #include <cmath>
@@ -28,12 +30,14 @@ TimbreFeatures::TimbreFeatures(std::size_t windowSize, double sampleRate)
     // Scaled so a sine of amplitude A peaks at A^2 / 4 whatever the window length.
     for (float& w : m_hann)
         w = static_cast<float>(w / sum);
+    FftwPlanLock lock;
     m_plan = fftwf_plan_dft_r2c_1d(static_cast<int>(windowSize), m_input,
                                    reinterpret_cast<fftwf_complex*>(m_spectrum), FFTW_ESTIMATE);
 }
 
 TimbreFeatures::~TimbreFeatures()
 {
+    FftwPlanLock lock;
     fftwf_destroy_plan(m_plan);
     fftwf_free(m_input);
     fftwf_free(m_spectrum);
