@@ -44,8 +44,8 @@ void FeatureExtractor::run(const std::vector<std::string>& files, std::vector<so
     std::filesystem::create_directories(kDirectory, ignored);
     writeCollection(files);
     state.featureNames = FeatureLayout::names(m_wholeSong);
-    const std::size_t timbreCount = state.featureNames.size() - 1;
-    ArffWriter arff(kDirectory + "featmatrix.arff", FeatureLayout::timbreNames(m_wholeSong));
+    const std::size_t valueCount = state.featureNames.size() - 1;
+    ArffWriter arff(kDirectory + "featmatrix.arff", FeatureLayout::namesWithoutTempo(m_wholeSong));
     state.messageBuffer << "MoodExtractor::ExtractFeatures(): number of features to extract: "
                         << state.featureNames.size();
     state.debugBuffer();
@@ -60,7 +60,7 @@ void FeatureExtractor::run(const std::vector<std::string>& files, std::vector<so
             // The same file again: its values once more in the ARFF, no second record.
             if (m_wholeSong) {
                 arff.comment("filename " + path);
-                arff.row(seen->second, timbreCount);
+                arff.row(seen->second, valueCount);
             }
             continue;
         }
@@ -81,7 +81,7 @@ void FeatureExtractor::run(const std::vector<std::string>& files, std::vector<so
         songs.push_back(makeRecord(path, features));
         arff.comment("filename " + path);
         for (const std::vector<double>& vector : features.vectors)
-            arff.row(vector, timbreCount);
+            arff.row(vector, valueCount);
         processed[path] = features.vectors.front();
         if (m_wholeSong) {
             state.messageBuffer << "MoodExtractor::ExtractFeatures(): " << position << " - "

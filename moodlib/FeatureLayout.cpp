@@ -4,29 +4,32 @@
 
 namespace Sentio {
 
-std::vector<std::string> FeatureLayout::timbreNames(bool wholeSong)
+std::vector<std::string> FeatureLayout::namesWithoutTempo(bool wholeSong)
 {
-    const std::vector<std::string> window = TimbreFeatures::names();
-    if (!wholeSong)
-        return window;
-    std::vector<std::string> names;
-    for (const std::string& n : window)
-        names.push_back("Mean_" + n);
-    for (const std::string& n : window)
-        names.push_back("Std_" + n);
+    std::vector<std::string> names = TimbreFeatures::names();
+    if (wholeSong) {
+        const std::vector<std::string> window = names;
+        names.clear();
+        for (const std::string& n : window)
+            names.push_back("Mean_" + n);
+        for (const std::string& n : window)
+            names.push_back("Std_" + n);
+    }
+    names.push_back("Mode");
+    names.push_back("KeyClarity");
     return names;
 }
 
 std::vector<std::string> FeatureLayout::names(bool wholeSong)
 {
-    std::vector<std::string> names = timbreNames(wholeSong);
+    std::vector<std::string> names = namesWithoutTempo(wholeSong);
     names.push_back("Tempo");
     return names;
 }
 
 int FeatureLayout::size(bool wholeSong)
 {
-    return (wholeSong ? 2 : 1) * TimbreFeatures::kSize + 1;
+    return (wholeSong ? 2 : 1) * TimbreFeatures::kSize + 3;
 }
 
 } // namespace Sentio

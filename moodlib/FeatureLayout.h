@@ -12,7 +12,7 @@ public:
     static std::vector<std::string> names(bool wholeSong);
     static int size(bool wholeSong);
     // The names without "Tempo": what the ARFF by-product holds per row.
-    static std::vector<std::string> timbreNames(bool wholeSong);
+    static std::vector<std::string> namesWithoutTempo(bool wholeSong);
 };
 
 } // namespace Sentio

@@ -22,7 +22,7 @@ constexpr long kTruncationSlack = 2 * 1152;
 FileAnalyzer::FileAnalyzer(std::size_t windowSize, bool wholeSong, int windowsPerSegment)
     : m_windowSize(windowSize), m_wholeSong(wholeSong),
       m_windowsPerSegment(static_cast<std::size_t>(std::max(1, windowsPerSegment))),
-      m_window(windowSize), m_frame(TimbreFeatures::kSize)
+      m_window(windowSize), m_frame(TimbreFeatures::kSize + (wholeSong ? 0 : 2))
 {
 }
 
@@ -36,11 +36,13 @@ bool FileAnalyzer::analyze(const std::string& path, FileFeatures& out, std::stri
     if (!m_timbre || m_rate != source->rate()) {
         m_rate = source->rate();
         m_timbre = std::make_unique<TimbreFeatures>(m_windowSize, m_rate);
+        m_tonal = std::make_unique<TonalProfile>(m_rate);
     }
     m_timbre->reset();
+    m_tonal->take();
     m_fill = m_windows = m_open = 0;
-    m_sum.assign(TimbreFeatures::kSize, 0.0);
-    m_sumSq.assign(TimbreFeatures::kSize, 0.0);
+    m_sum.assign(m_frame.size(), 0.0);
+    m_sumSq.assign(m_frame.size(), 0.0);
     m_segments.clear();
     out = FileFeatures();
     out.rate = source->rate();
@@ -107,6 +109,12 @@ void FileAnalyzer::addSamples(const float* samples, std::size_t count)
 void FileAnalyzer::window(const float* samples)
 {
     m_timbre->compute(samples, m_frame.data());
+    m_tonal->process(samples, m_windowSize);
+    if (!m_wholeSong) {
+        const std::array<double, 2> tonal = m_tonal->take();
+        m_frame[TimbreFeatures::kSize] = tonal[0];
+        m_frame[TimbreFeatures::kSize + 1] = tonal[1];
+    }
     ++m_windows;
     for (std::size_t j = 0; j < m_frame.size(); ++j) {
         m_sum[j] += m_frame[j];
@@ -148,6 +156,8 @@ void FileAnalyzer::finish(FileFeatures& out)
         stats[j] = mean;
         stats[m_sum.size() + j] = std::sqrt(std::max(0.0, m_sumSq[j] / n - mean * mean));
     }
+    const std::array<double, 2> tonal = m_tonal->take();
+    stats.insert(stats.end(), tonal.begin(), tonal.end());
     out.vectors = {std::move(stats)};
 }
 

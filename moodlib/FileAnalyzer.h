@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TimbreFeatures.h"
+#include "TonalProfile.h"
 
 #include <memory>
 #include <string>
@@ -17,8 +18,9 @@ struct FileFeatures
     double rate = 0.0;
     double tempo = 0.0;
     // Whole-song: one vector, the means then the standard deviations of every
-    // timbre value. Windowed: one timbre vector per segment, the mean of the
-    // windows it covers. The tempo is not in them.
+    // timbre value, then the song's mode and key clarity. Windowed: per
+    // segment the mean of its windows' timbre, mode and key clarity values.
+    // The tempo is not in them.
     std::vector<std::vector<double>> vectors;
 };
 
@@ -46,6 +48,7 @@ private:
     std::size_t m_windowsPerSegment;
     double m_rate = 0.0;
     std::unique_ptr<TimbreFeatures> m_timbre;
+    std::unique_ptr<TonalProfile> m_tonal;
     std::vector<float> m_window;
     std::size_t m_fill = 0;
     std::size_t m_windows = 0;

@@ -29,11 +29,19 @@ namespace Sentio {
 //                          250 Hz to 16 kHz, each widened by 5 %
 //   41-64  SCF0-SCF23      spectral crest (peak / mean power) of the same bands
 // Frequencies are in Hz, so the same music at 32, 44.1 and 48 kHz gives nearly
-// the same values. A whole-song record holds one vector of 131 values: the
-// means over all windows ("Mean_" + name, 0-64), the standard deviations
-// ("Std_" + name, 65-129), then "Tempo" in beats per minute (50-160). A
-// windowed record holds one vector of 66 values per segment: the mean of the
-// timbre values of its windows, then "Tempo". FeatureNames() lists the names.
+// the same values. Two tonal values come from a chroma profile (spectral
+// magnitude per pitch class, 110 Hz to 3.5 kHz, 8192-sample frames), in all
+// twelve keys:
+//   Mode          best major-triad minus best minor-triad correlation
+//                 (-2..2, > 0 for major)
+//   KeyClarity    best correlation with Krumhansl and Kessler's major and
+//                 minor key profiles (-1..1, near 0 for noise)
+// A whole-song record holds one vector of 133 values: the means over all
+// windows ("Mean_" + name, 0-64), the standard deviations ("Std_" + name,
+// 65-129), Mode and KeyClarity of the whole song (130, 131), then "Tempo" in
+// beats per minute (50-160, 132). A windowed record holds one vector of 68
+// values per segment: the mean of its windows' 65 timbre values, Mode and
+// KeyClarity (65, 66), then "Tempo" (67). FeatureNames() lists the names.
 class SENTIO_EXPORT MoodExtractor
 {
 public:

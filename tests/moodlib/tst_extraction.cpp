@@ -17,8 +17,8 @@ using namespace AudioFixtures;
 
 namespace {
 
-constexpr int kWholeSize = 131;
-constexpr int kWindowedSize = 66;
+constexpr int kWholeSize = 133;
+constexpr int kWindowedSize = 68;
 constexpr int kCentroid = 1;
 constexpr int kMfcc0 = 4;
 
@@ -91,6 +91,8 @@ private slots:
         QCOMPARE(names.back(), std::string("Tempo"));
         QCOMPARE(names[kCentroid], std::string("Mean_Centroid"));
         QCOMPARE(names[65 + kCentroid], std::string("Std_Centroid"));
+        QCOMPARE(names[130], std::string("Mode"));
+        QCOMPARE(names[131], std::string("KeyClarity"));
     }
 
     void mp3IsDecodedLikeItsWav()
@@ -308,10 +310,10 @@ private slots:
         MoodExtractor::setDebug(false);
         const QByteArray expected[] = {
             "[DEBUG] MoodExtractor::ExtractFeatures(): extracting features...\n",
-            "[DEBUG] MoodExtractor::ExtractFeatures(): number of features to extract: 131\n",
+            "[DEBUG] MoodExtractor::ExtractFeatures(): number of features to extract: 133\n",
             "[DEBUG] MoodExtractor::extract_tempo_flux(): bpm_estimate = ",
             "[DEBUG] MoodExtractor::ExtractFeatures(): 0 - " + m_tone.toUtf8() + ": done...\n",
-            "[DEBUG] MoodExtractor::ExtractFeatures(): number of features to extract: 66\n",
+            "[DEBUG] MoodExtractor::ExtractFeatures(): number of features to extract: 68\n",
             "[DEBUG] MoodExtractor::ExtractFeatures(): processing: 0 - " + m_tone.toUtf8() + "\n",
         };
         int from = 0;

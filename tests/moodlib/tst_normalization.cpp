@@ -124,14 +124,14 @@ private slots:
 
     void tableWithoutExtractionNamesGetsTheLayoutNames()
     {
-        std::vector<double> v(131, 1.0);
+        std::vector<double> v(133, 1.0);
         NormalizationTable::compute({record({v})});
         QVERIFY(NormalizationTable::write(path("layout.dat")));
         const QList<QByteArray> lines =
             readFile(QString::fromStdString(path("layout.dat"))).split('\n');
-        QCOMPARE(lines.size(), 132); // 131 lines and the empty rest after the last newline
+        QCOMPARE(lines.size(), 134); // 133 lines and the empty rest after the last newline
         QVERIFY(lines.first().startsWith("Mean_ZeroCrossings\t"));
-        QVERIFY(lines.at(130).startsWith("Tempo\t"));
+        QVERIFY(lines.at(132).startsWith("Tempo\t"));
 
         NormalizationTable::compute({record({{1.0, 2.0}})});
         QVERIFY(NormalizationTable::write(path("odd.dat")));
