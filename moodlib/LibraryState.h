@@ -21,6 +21,8 @@ public:
     std::vector<std::string> featureNames;
     std::vector<double> featureMin;
     std::vector<double> featureMax;
+    // Which records the table is for: 0 whole-song, 1 windowed, -1 none yet.
+    int tableKind = -1;
     std::ostringstream messageBuffer;
 
 private:

@@ -1,6 +1,9 @@
 #include "MoodExtractor.h"
 
+#include "FeatureExtractor.h"
 #include "LibraryState.h"
+#include "NormalizationTable.h"
+#include "RegressionModel.h"
 #include "SongDataFile.h"
 
 namespace Sentio {
@@ -13,6 +16,108 @@ void MoodExtractor::setDebug(bool on)
 double MoodExtractor::Add(double a, double b)
 {
     return a + b;
+}
+
+int MoodExtractor::ExtractFeatures(std::vector<std::string> files, std::vector<song_data>& songs,
+                                   bool wholeSong, int windowsPerSegment)
+{
+    return ExtractFeatures(std::move(files), songs, wholeSong, windowsPerSegment,
+                           wholeSong ? 512 : 16384);
+}
+
+int MoodExtractor::ExtractFeatures(std::vector<std::string> files, std::vector<song_data>& songs,
+                                   bool wholeSong, int windowsPerSegment, int windowSize)
+{
+    FeatureExtractor(wholeSong, windowsPerSegment, windowSize).run(files, songs);
+    return 1;
+}
+
+std::vector<std::string> MoodExtractor::FeatureNames()
+{
+    return LibraryState::instance().featureNames;
+}
+
+int MoodExtractor::NormalizeFeatures(std::vector<song_data> songs, bool compute)
+{
+    LibraryState::instance().debug("MoodExtractor::NormalizeFeatures(): normalizing...");
+    if (compute) {
+        NormalizationTable::compute(songs);
+        // Later predictions read the file, so a table that was not saved is a failure.
+        const std::string file =
+            songs.empty() ? std::string() : NormalizationTable::fileFor(songs.front());
+        if (!file.empty() && !NormalizationTable::write(file)) {
+            LibraryState::instance().debug("MoodExtractor::NormalizeFeatures(): could not write " +
+                                           file);
+            return -1;
+        }
+    } else if (!songs.empty() &&
+               !NormalizationTable::read(NormalizationTable::fileFor(songs.front()),
+                                         songs.front().windowed)) {
+        return -1;
+    }
+    NormalizationTable::apply(songs);
+    return 1;
+}
+
+int MoodExtractor::TrainRegressionModel(std::string modelFile, std::vector<song_data> songs)
+{
+    return RegressionModel::train(modelFile, songs);
+}
+
+int MoodExtractor::TrainRegressionModel(std::string modelFile, std::vector<song_data> songs,
+                                        std::vector<double> values)
+{
+    LibraryState& state = LibraryState::instance();
+    state.debug(
+        "MoodExtractor::TrainRegressionModel(): adding annotations to song_data structs...");
+    if (values.size() < songs.size()) {
+        state.debug("MoodExtractor::TrainRegressionModel(): fewer values than songs");
+        return -1;
+    }
+    for (std::size_t i = 0; i < songs.size(); ++i)
+        songs[i].annotations.push_back(values[i]);
+    return RegressionModel::train(modelFile, songs);
+}
+
+int MoodExtractor::CreateRegressionModel(std::string modelFile, std::vector<std::string> files,
+                                         std::vector<double> values)
+{
+    if (values.size() < files.size()) {
+        LibraryState::instance().debug(
+            "MoodExtractor::CreateRegressionModel(): fewer values than files");
+        return -1;
+    }
+    // One file at a time, so a file that gives no record takes its value with it.
+    std::vector<song_data> songs;
+    std::vector<double> kept;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const std::size_t before = songs.size();
+        ExtractFeatures({files[i]}, songs, false, 1);
+        if (songs.size() > before)
+            kept.push_back(values[i]);
+    }
+    if (NormalizeFeatures(songs, true) != 1)
+        return -1;
+    return TrainRegressionModel(modelFile, songs, kept);
+}
+
+int MoodExtractor::PredictSongValue(std::string modelFile, std::vector<song_data> songs,
+                                    std::vector<double>& predictions)
+{
+    return RegressionModel::predict(modelFile, songs, predictions);
+}
+
+int MoodExtractor::PredictSongValue(std::string modelFile, std::vector<std::string> files,
+                                    std::vector<double>& predictions)
+{
+    std::vector<song_data> songs;
+    ExtractFeatures(files, songs, false, 1);
+    if (LibraryState::instance().featureMin.empty()) {
+        LibraryState::instance().debug("Problemo dude: normalizing data not loaded!");
+        return -1;
+    }
+    // The records are normalized once, inside the prediction.
+    return RegressionModel::predict(modelFile, songs, predictions);
 }
 
 int MoodExtractor::SaveSongData(song_data& record, std::string fileName)

@@ -1,0 +1,26 @@
+#include "DAOMusicInfo.h"
+
+DAOMusicInfo::~DAOMusicInfo() = default;
+
+MusicInfo* DAOMusicInfo::getSong(qint64)
+{
+    return nullptr;
+}
+
+MusicInfoList DAOMusicInfo::getAllSongs()
+{
+    return MusicInfoList();
+}
+
+void DAOMusicInfo::addSong(MusicInfo*) {}
+
+void DAOMusicInfo::updateSong(MusicInfo*) {}
+
+bool DAOMusicInfo::isNewDatabase()
+{
+    return false;
+}
+
+void DAOMusicInfo::deleteAllSongs() {}
+
+void DAOMusicInfo::deleteSong(quint64) {}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "MusicInfo.h"
+
+#include <QObject>
+
+// The music library's storage, as the data source and the analysis worker see
+// it. The defaults do nothing, so a stand-in only overrides what it needs.
+class DAOMusicInfo : public QObject
+{
+    Q_OBJECT
+public:
+    DAOMusicInfo() : QObject(nullptr) {}
+    ~DAOMusicInfo() override;
+
+    // A new record owned by the caller, or null when no song has this id.
+    virtual MusicInfo* getSong(qint64 id);
+    // One new record per stored song; the caller owns them.
+    virtual MusicInfoList getAllSongs();
+    // Stores a song without a row yet and gives it its id.
+    virtual void addSong(MusicInfo* mi);
+    // Rewrites the song's row and its arousal and valence from the record.
+    virtual void updateSong(MusicInfo* mi);
+    // True when the library has to be rebuilt from the music folders.
+    virtual bool isNewDatabase();
+    virtual void deleteAllSongs();
+    virtual void deleteSong(quint64 id);
+};

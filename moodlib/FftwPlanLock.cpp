@@ -1,0 +1,11 @@
+#include "FftwPlanLock.h"
+
+namespace Sentio {
+
+std::mutex& FftwPlanLock::mutex()
+{
+    static std::mutex planner;
+    return planner;
+}
+
+} // namespace Sentio

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Builds the Release configuration and runs the benchmarks on generated songs
+# of 3 and 10 minutes (44.1 kHz MP3s encoded by lame).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DAFFECTUNE_BUILD_TESTS=OFF
+cmake --build build-release -j "$(nproc)"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+bench=$(pwd)/build-release/bench/bench_extraction
+cd "$work"
+for minutes in 3 10; do
+  "$bench" --generate song.wav $((minutes * 60))
+  lame --quiet -b 192 song.wav "song-${minutes}min.mp3"
+  rm song.wav
+done
+"$bench" song-3min.mp3 3
+echo "peak memory per mode, 10-minute song:"
+for mode in decode whole windowed; do
+  "$bench" --mode "$mode" song-10min.mp3
+done

@@ -1,0 +1,239 @@
+#include "DatabaseFixture.h"
+#include "SQLiteDAOMusicInfo.h"
+
+#include <QFile>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString kVersion = QStringLiteral("0.1.5");
+
+QStringList columnsOf(const QString& table)
+{
+    QStringList names;
+    for (const QVariantList& row :
+         DatabaseFixture::rows(QStringLiteral("PRAGMA table_info(%1);").arg(table)))
+        names << row.at(1).toString();
+    return names;
+}
+
+QStringList storedVersions()
+{
+    QStringList versions;
+    for (const QVariantList& row :
+         DatabaseFixture::rows(QStringLiteral("SELECT db_version FROM db_info;")))
+        versions << row.first().toString();
+    return versions;
+}
+
+void addOneSong(DAOMusicInfo& dao)
+{
+    MusicInfo song(-1, QStringLiteral("A"), QStringLiteral("T"), QString(), QStringLiteral("2001"),
+                   QStringLiteral("G"), QStringLiteral("/m/t.mp3"), 100, 0.1, 0.2);
+    dao.addSong(&song);
+}
+
+} // namespace
+
+class TestMusicDatabase : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void freshStartCreatesTheSchemaAndRecordsItsVersion()
+    {
+        DatabaseFixture fixture;
+        QVERIFY(fixture.isValid());
+        LogCapture log;
+        SQLiteDAOMusicInfo dao;
+
+        QVERIFY(dao.isNewDatabase());
+        QVERIFY(QFile::exists(QStringLiteral("resources/mood.db")));
+        QCOMPARE(storedVersions(), QStringList{kVersion});
+        QVERIFY(log.messages(QStringLiteral("INFO"))
+                    .contains(QStringLiteral("[SQLiteDAOMusicInfo::SQLiteDAOMusicInfo] DB file "
+                                             "not found. New created. ")));
+        QVERIFY(log.messages(QStringLiteral("ERROR")).isEmpty());
+
+        // Rows inserted without a column list rely on these exact layouts.
+        QCOMPARE(columnsOf(QStringLiteral("artists")),
+                 (QStringList{QStringLiteral("id_artist"), QStringLiteral("artist_name")}));
+        QCOMPARE(columnsOf(QStringLiteral("genres")),
+                 (QStringList{QStringLiteral("id_genre"), QStringLiteral("genre_name")}));
+        QCOMPARE(columnsOf(QStringLiteral("db_info")), QStringList{QStringLiteral("db_version")});
+        QCOMPARE(columnsOf(QStringLiteral("continuous_classification_values")),
+                 QStringLiteral("id_axis id_taxonomy id_song id_profile classification_value "
+                                "user_changed_classification_value")
+                     .split(QLatin1Char(' ')));
+        QCOMPARE(columnsOf(QStringLiteral("songs")),
+                 QStringLiteral("id_song id_artist id_genre file_name song_title song_year "
+                                "song_duration")
+                     .split(QLatin1Char(' ')));
+        for (const char* table : {"albums", "album_songs", "axes_labels", "model_axes"})
+            QVERIFY2(!columnsOf(QLatin1String(table)).isEmpty(), table);
+    }
+
+    void secondStartRunsNothing()
+    {
+        DatabaseFixture fixture;
+        QVERIFY(fixture.isValid());
+        {
+            SQLiteDAOMusicInfo first;
+            addOneSong(first);
+        }
+        LogCapture log;
+        SQLiteDAOMusicInfo second;
+        QVERIFY(!second.isNewDatabase());
+        QCOMPARE(storedVersions(), QStringList{kVersion});
+        const MusicInfoList songs = second.getAllSongs();
+        const int kept = songs.size();
+        qDeleteAll(songs);
+        QCOMPARE(kept, 1);
+        QCOMPARE(log.messages(QStringLiteral("INFO")),
+                 QStringList{QStringLiteral(
+                     "[SQLiteDAOMusicInfo::SQLiteDAOMusicInfo] DB file exists. DB open. ")});
+    }
+
+    void storedVersionDecidesRecreation_data()
+    {
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<bool>("recreated");
+        QTest::newRow("same") << QStringList{kVersion} << false;
+        QTest::newRow("0.1 agrees on its parts") << QStringList{QStringLiteral("0.1")} << false;
+        QTest::newRow("newer minor") << QStringList{QStringLiteral("0.2")} << false;
+        QTest::newRow("newer major") << QStringList{QStringLiteral("1.0")} << false;
+        QTest::newRow("0.0.9") << QStringList{QStringLiteral("0.0.9")} << true;
+        QTest::newRow("0.1.4") << QStringList{QStringLiteral("0.1.4")} << true;
+        QTest::newRow("no row") << QStringList{} << true;
+        QTest::newRow("highest row counts")
+            << QStringList{QStringLiteral("0.0.9"), kVersion} << false;
+    }
+
+    void storedVersionDecidesRecreation()
+    {
+        QFETCH(QStringList, stored);
+        QFETCH(bool, recreated);
+        DatabaseFixture fixture;
+        QVERIFY(fixture.isValid());
+        {
+            SQLiteDAOMusicInfo first;
+            addOneSong(first);
+        }
+        QStringList setUp{QStringLiteral("DELETE FROM db_info;")};
+        for (const QString& version : stored)
+            setUp << QStringLiteral("INSERT INTO db_info VALUES ('%1');").arg(version);
+        QVERIFY(DatabaseFixture::exec(setUp));
+
+        SQLiteDAOMusicInfo dao;
+        QCOMPARE(dao.isNewDatabase(), recreated);
+        // A re-created library starts empty and gets one more version row.
+        QCOMPARE(DatabaseFixture::count(QStringLiteral("songs")), recreated ? 0 : 1);
+        QCOMPARE(DatabaseFixture::count(QStringLiteral("db_info")),
+                 stored.size() + (recreated ? 1 : 0));
+        if (recreated)
+            QVERIFY(storedVersions().endsWith(kVersion));
+    }
+
+    void databaseWithoutVersionTableIsRecreated()
+    {
+        DatabaseFixture fixture;
+        QVERIFY(fixture.isValid());
+        QVERIFY(DatabaseFixture::exec({QStringLiteral("CREATE TABLE songs (id_song INTEGER);"),
+                                       QStringLiteral("INSERT INTO songs VALUES (3);")}));
+        SQLiteDAOMusicInfo dao;
+        QVERIFY(dao.isNewDatabase());
+        QCOMPARE(storedVersions(), QStringList{kVersion});
+        QCOMPARE(columnsOf(QStringLiteral("songs")).size(), 7);
+        QCOMPARE(DatabaseFixture::count(QStringLiteral("songs")), 0);
+    }
+
+    void compareVersions_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("equal") << kVersion << kVersion << 0;
+        QTest::newRow("shorter agrees") << kVersion << QStringLiteral("0.1") << 0;
+        QTest::newRow("older patch") << kVersion << QStringLiteral("0.0.9") << 1;
+        QTest::newRow("no row") << kVersion << QStringLiteral("0.0") << 1;
+        QTest::newRow("newer") << kVersion << QStringLiteral("0.2") << -1;
+        QTest::newRow("numeric, not text") << QStringLiteral("0.10") << QStringLiteral("0.9") << 1;
+        QTest::newRow("blanks trimmed") << QStringLiteral(" 0.1.5 ") << kVersion << 0;
+        QTest::newRow("empty parts dropped")
+            << QStringLiteral("0..1") << QStringLiteral("0.1") << 0;
+        QTest::newRow("non-number is 0") << kVersion << QStringLiteral("0.x") << 1;
+        QTest::newRow("empty") << QString() << kVersion << 0;
+    }
+
+    void compareVersions()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(int, expected);
+        QCOMPARE(int(SQLiteDAOMusicInfo::compareVersions(a, b)), expected);
+        QCOMPARE(int(SQLiteDAOMusicInfo::compareVersions(b, a)), -expected);
+    }
+
+    void scriptRunsOneStatementPerLine()
+    {
+        DatabaseFixture fixture;
+        QVERIFY(fixture.isValid());
+        fixture.writeScript("CREATE TABLE db_info (db_version TEXT);\n"
+                            ";\n"
+                            "CREATE TABLE split (a INTEGER,\n"
+                            "b INTEGER);\n"
+                            "\n"
+                            "CREATE TABLE last_line (a INTEGER);");
+        SQLiteDAOMusicInfo dao;
+        QVERIFY(dao.isNewDatabase());
+        QCOMPARE(storedVersions(), QStringList{kVersion});
+        QVERIFY(columnsOf(QStringLiteral("split")).isEmpty());
+        QCOMPARE(columnsOf(QStringLiteral("last_line")), QStringList{QStringLiteral("a")});
+    }
+
+    void missingScriptIsLogged()
+    {
+        DatabaseFixture fixture;
+        QVERIFY(fixture.isValid());
+        fixture.writeScript(QByteArray());
+        LogCapture log;
+        {
+            SQLiteDAOMusicInfo dao;
+            QVERIFY(dao.isNewDatabase());
+            QCOMPARE(log.messages(QStringLiteral("ERROR")),
+                     QStringList{QStringLiteral(
+                         "[SQLiteDAOMusicInfo::createDatabase] "
+                         "'resources/scripts/create_database.sql' not found - db creation "
+                         "scripts did not run. ")});
+        }
+        QVERIFY(columnsOf(QStringLiteral("db_info")).isEmpty());
+
+        // With the script back, the next start builds the schema.
+        QVERIFY(QFile::copy(QStringLiteral(AFFECTUNE_RESOURCES_DIR "/scripts/create_database.sql"),
+                            QStringLiteral("resources/scripts/create_database.sql")));
+        SQLiteDAOMusicInfo dao;
+        QVERIFY(dao.isNewDatabase());
+        QCOMPARE(storedVersions(), QStringList{kVersion});
+    }
+
+    void unopenableFileIsLogged()
+    {
+        DatabaseFixture fixture;
+        QVERIFY(fixture.isValid());
+        QVERIFY(QDir().mkpath(QStringLiteral("resources/mood.db")));
+        LogCapture log;
+        SQLiteDAOMusicInfo dao;
+        QVERIFY(!log.messages(QStringLiteral("ERROR")).isEmpty());
+        QVERIFY(
+            log.messages(QStringLiteral("ERROR"))
+                .first()
+                .startsWith(QStringLiteral("[SQLiteDAOMusicInfo::SQLiteDAOMusicInfo] Cannot open "
+                                           "\"resources/mood.db\"")));
+        QVERIFY(dao.getAllSongs().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMusicDatabase)
+#include "tst_musicdatabase.moc"

@@ -1,0 +1,64 @@
+#include "FeatureStore.h"
+
+#include "MoodExtractor.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+
+using Sentio::MoodExtractor;
+using Sentio::song_data;
+
+namespace {
+
+// The vector length of the current layout: an empty extraction sets the names.
+int layoutSize(bool wholeSong)
+{
+    std::vector<song_data> none;
+    MoodExtractor::ExtractFeatures({}, none, wholeSong, 1);
+    return static_cast<int>(MoodExtractor::FeatureNames().size());
+}
+
+std::string hashName(const std::string& path)
+{
+    std::uint64_t h = 1469598103934665603ull; // FNV-1a
+    for (unsigned char c : path)
+        h = (h ^ c) * 1099511628211ull;
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+    return text;
+}
+
+} // namespace
+
+FeatureStore::FeatureStore(std::string cacheDir)
+    : m_cacheDir(std::move(cacheDir)), m_wholeSize(layoutSize(true)), m_windowedSize(layoutSize(false))
+{
+    std::filesystem::create_directories(m_cacheDir);
+}
+
+std::optional<song_data> FeatureStore::whole(const Clip& clip)
+{
+    return get(clip.path, true);
+}
+
+std::optional<song_data> FeatureStore::windowed(const Clip& clip)
+{
+    return get(clip.path, false);
+}
+
+std::optional<song_data> FeatureStore::get(const std::string& path, bool wholeSong)
+{
+    const std::string file = m_cacheDir + "/" + (wholeSong ? "s" : "w") + hashName(path) + ".dat";
+    const int size = wholeSong ? m_wholeSize : m_windowedSize;
+    song_data cached;
+    if (std::filesystem::exists(file) && MoodExtractor::LoadSongData(cached, file) == 1 &&
+        cached.nFeatures == size && !cached.vectors.empty())
+        return cached;
+    std::vector<song_data> fresh;
+    MoodExtractor::ExtractFeatures({path}, fresh, wholeSong, 1);
+    if (fresh.size() != 1)
+        return std::nullopt;
+    MoodExtractor::SaveSongData(fresh.front(), file);
+    return fresh.front();
+}

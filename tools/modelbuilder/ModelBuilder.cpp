@@ -1,0 +1,250 @@
+#include "ModelBuilder.h"
+
+#include "ModelReport.h"
+#include "MoodExtractor.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iomanip>
+#include <iostream>
+#include <map>
+
+namespace fs = std::filesystem;
+using Sentio::MoodExtractor;
+using Sentio::song_data;
+
+namespace {
+
+const std::string kTable = "resources/mer_data/norm.dat";
+const std::string kTrackingTable = "resources/mer_data/norm_tracking.dat";
+
+// VGMIDI labels are signs (+-1); the designed labels are graded within +-0.95.
+// Both are scaled into the middle of the plane so neither corpus dominates
+// the range and the models keep room for songs more extreme than the corpora.
+double targetScale(const Clip& clip)
+{
+    return clip.source == "vgmidi" ? 0.5 : 0.6;
+}
+
+std::optional<double> label(const Clip& clip, bool arousal)
+{
+    const std::optional<double>& v = arousal ? clip.arousal : clip.valence;
+    if (!v)
+        return std::nullopt;
+    return *v * targetScale(clip);
+}
+
+int levelRank(const std::string& level)
+{
+    if (level == "L" || level == "-1")
+        return 0;
+    if (level == "M" || level == "0")
+        return 1;
+    if (level == "H" || level == "1")
+        return 2;
+    return -1;
+}
+
+double mean(const std::vector<double>& v)
+{
+    double s = 0;
+    for (double x : v)
+        s += x;
+    return v.empty() ? 0.0 : s / static_cast<double>(v.size());
+}
+
+std::string fixed(double v, int digits = 2)
+{
+    std::ostringstream out;
+    out << std::fixed << std::setprecision(digits) << v;
+    return out.str();
+}
+
+} // namespace
+
+double RecipeResult::choice() const
+{
+    // The outside ranking decides; cross-validation breaks ties.
+    return rankArousal.pairShare() + rankValence.pairShare() + 0.01 * (cvArousal.r + cvValence.r);
+}
+
+ModelBuilder::ModelBuilder(BuildOptions options)
+    : m_options(std::move(options)),
+      m_resourcesOut(fs::absolute(m_options.resources).string()),
+      m_store(m_options.work + "/cache")
+{
+}
+
+int ModelBuilder::run()
+{
+    MoodExtractor::setDebug(false);
+    fs::create_directories("resources/mer_data");
+    for (const std::string& manifest : m_options.manifests)
+        for (Clip& clip : Manifest::read(manifest))
+            m_training.push_back(std::move(clip));
+    m_isovat = Manifest::read(m_options.evaluation);
+
+    const std::vector<Recipe> recipes = {
+        {"vgmidi-piano", "VGMIDI phrases, piano renders only",
+         [](const Clip& c) { return c.source == "vgmidi" && c.extra("program") == "0"; }},
+        {"vgmidi", "VGMIDI phrases, every program", [](const Clip& c) { return c.source == "vgmidi"; }},
+        {"generated", "designed clips only", [](const Clip& c) { return c.source == "generated"; }},
+        {"vgmidi+generated", "VGMIDI phrases (every program) and designed clips",
+         [](const Clip& c) { return c.source == "vgmidi" || c.source == "generated"; }},
+    };
+    std::vector<RecipeResult> results;
+    for (const Recipe& recipe : recipes) {
+        results.push_back(evaluate(recipe));
+        std::cout << m_log.str() << std::flush;
+        m_log.str(std::string());
+    }
+    const RecipeResult* chosen = &results.front();
+    for (const RecipeResult& r : results)
+        if (r.clips > 0 && r.choice() > chosen->choice())
+            chosen = &r;
+    std::cout << "chosen recipe: " << chosen->recipe.name << "\n";
+
+    Ranking tracking;
+    std::size_t rows = 0;
+    if (!writeFactoryModels(chosen->recipe) || !writeTrackingModel(chosen->recipe, tracking, rows)) {
+        std::cerr << "training the factory models failed\n";
+        return 1;
+    }
+    ModelReport report{results, *chosen, tracking, rows, m_training, m_isovat, m_options};
+    report.write(m_options.report);
+    std::cout << "report written to " << m_options.report << "\n";
+    return 0;
+}
+
+std::vector<Example> ModelBuilder::examples(const Recipe& recipe, bool arousal)
+{
+    std::vector<Example> out;
+    for (const Clip& clip : m_training) {
+        const std::optional<double> target = label(clip, arousal);
+        if (!recipe.takes(clip) || !target)
+            continue;
+        if (std::optional<song_data> record = m_store.whole(clip))
+            out.push_back({std::move(*record), *target, clip.group});
+    }
+    return out;
+}
+
+RecipeResult ModelBuilder::evaluate(const Recipe& recipe)
+{
+    RecipeResult result{recipe, 0, {}, {}, {}, {}};
+    const std::string model = m_options.work + "/evaluation.svm";
+    for (bool arousal : {true, false}) {
+        const std::vector<Example> ex = examples(recipe, arousal);
+        result.clips = static_cast<int>(ex.size());
+        if (ex.empty())
+            continue;
+        std::vector<double> truth;
+        for (const Example& e : ex)
+            truth.push_back(e.target);
+        const Scores cv = Evaluation::score(Evaluation::crossValidate(ex, m_options.folds, model), truth);
+        Evaluation::train(ex, model);
+        const Ranking rank = rankIsovat(model, arousal ? 'A' : 'V', false);
+        (arousal ? result.cvArousal : result.cvValence) = cv;
+        (arousal ? result.rankArousal : result.rankValence) = rank;
+        m_log << recipe.name << (arousal ? " arousal" : " valence") << ": " << ex.size()
+              << " clips, CV r " << fixed(cv.r) << " R2 " << fixed(cv.r2) << " sign "
+              << fixed(cv.signShare) << ", isovat pairs " << rank.pairsRight << "/" << rank.pairs
+              << " sets " << rank.setsRight << "/" << rank.sets << "\n";
+    }
+    return result;
+}
+
+Ranking ModelBuilder::rankIsovat(const std::string& modelFile, char axis, bool windowed)
+{
+    std::map<std::string, RankingSet> sets;
+    std::map<std::string, int> found;
+    for (const Clip& clip : m_isovat) {
+        const int level = levelRank(clip.extra("level"));
+        if (clip.extra("axis") != std::string(1, axis) || level < 0)
+            continue;
+        const std::optional<song_data> record = windowed ? m_store.windowed(clip) : m_store.whole(clip);
+        if (!record)
+            continue;
+        const double p = mean(Evaluation::predict({*record}, modelFile));
+        RankingSet& set = sets[clip.extra("set")];
+        set.name = clip.extra("set");
+        (level == 0 ? set.low : level == 1 ? set.medium : set.high) = p;
+        ++found[set.name];
+    }
+    std::vector<RankingSet> complete;
+    for (const auto& [name, set] : sets)
+        if (found[name] == 3)
+            complete.push_back(set);
+    return Evaluation::rank(complete);
+}
+
+bool ModelBuilder::writeFactoryModels(const Recipe& recipe)
+{
+    std::vector<song_data> records;
+    std::vector<double> arousal, valence;
+    for (const Clip& clip : m_training) {
+        if (!recipe.takes(clip) || !label(clip, true) || !label(clip, false))
+            continue;
+        if (std::optional<song_data> record = m_store.whole(clip)) {
+            records.push_back(std::move(*record));
+            arousal.push_back(*label(clip, true));
+            valence.push_back(*label(clip, false));
+        }
+    }
+    const std::string dir = "resources/mer_data/";
+    return MoodExtractor::NormalizeFeatures(records, true) == 1 &&
+           MoodExtractor::TrainRegressionModel(dir + "default_arousal_model.svm", records, arousal) == 1 &&
+           MoodExtractor::TrainRegressionModel(dir + "default_valence_model.svm", records, valence) == 1 &&
+           install("norm.dat", "norm.dat") &&
+           install("default_arousal_model.svm", "default_arousal_model.svm") &&
+           install("default_arousal_model.svm", "arousal_model.svm") &&
+           install("default_valence_model.svm", "default_valence_model.svm") &&
+           install("default_valence_model.svm", "valence_model.svm");
+}
+
+bool ModelBuilder::writeTrackingModel(const Recipe& recipe, Ranking& tracking, std::size_t& rows)
+{
+    std::vector<song_data> records;
+    std::vector<double> arousal;
+    std::size_t windows = 0;
+    for (const Clip& clip : m_training) {
+        if (!recipe.takes(clip) || !label(clip, true))
+            continue;
+        if (std::optional<song_data> record = m_store.windowed(clip)) {
+            windows += record->vectors.size();
+            records.push_back(std::move(*record));
+            arousal.push_back(*label(clip, true));
+        }
+    }
+    // Every window of a clip carries the clip's arousal; keep an even sample of them.
+    const std::size_t stride = std::max<std::size_t>(1, (windows + m_options.trackingRows - 1) / m_options.trackingRows);
+    rows = 0;
+    for (std::size_t r = 0; r < records.size(); ++r) {
+        std::vector<std::vector<double>> kept;
+        for (std::size_t v = r % stride; v < records[r].vectors.size(); v += stride)
+            kept.push_back(records[r].vectors[v]);
+        if (kept.empty())
+            kept.push_back(records[r].vectors.front());
+        rows += kept.size();
+        records[r].vectors = std::move(kept);
+    }
+    const std::string model = "resources/mer_data/arousal_tracking.svm";
+    if (MoodExtractor::NormalizeFeatures(records, true) != 1 ||
+        MoodExtractor::TrainRegressionModel(model, records, arousal) != 1)
+        return false;
+    tracking = rankIsovat(model, 'A', true);
+    return install("norm_tracking.dat", "norm_tracking.dat") &&
+           install("arousal_tracking.svm", "arousal_tracking.svm");
+}
+
+bool ModelBuilder::install(const std::string& name, const std::string& as)
+{
+    std::error_code error;
+    fs::create_directories(m_resourcesOut + "/mer_data", error);
+    fs::copy_file("resources/mer_data/" + name, m_resourcesOut + "/mer_data/" + as,
+                  fs::copy_options::overwrite_existing, error);
+    if (error)
+        std::cerr << "cannot install " << as << ": " << error.message() << "\n";
+    return !error;
+}

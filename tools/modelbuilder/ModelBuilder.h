@@ -1,0 +1,64 @@
+#pragma once
+
+#include "Evaluation.h"
+#include "FeatureStore.h"
+#include "Manifest.h"
+
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+struct BuildOptions
+{
+    std::vector<std::string> manifests; // training corpora
+    std::string evaluation;             // isovat-dev manifest, evaluation only
+    std::string resources;              // the resources folder the models go to
+    std::string report;                 // the markdown report
+    std::string work = "/tmp/affectune-models";
+    int folds = 5;
+    std::size_t trackingRows = 8000; // LIBSVM's training time grows with the square of the rows
+};
+
+// A way of choosing training clips from the corpora.
+struct Recipe
+{
+    std::string name;
+    std::string description;
+    std::function<bool(const Clip&)> takes;
+};
+
+struct RecipeResult
+{
+    Recipe recipe;
+    int clips = 0;
+    Scores cvArousal, cvValence;
+    Ranking rankArousal, rankValence;
+    double choice() const;
+};
+
+// Builds the factory models (run it in the work folder: the library writes its
+// tables and by-products below ./resources/ there): evaluates every recipe by grouped cross-validation
+// and by the isovat-dev ranking test, trains the chosen one and writes the
+// models, the tables and a report.
+class ModelBuilder
+{
+public:
+    explicit ModelBuilder(BuildOptions options);
+    int run();
+
+private:
+    std::vector<Example> examples(const Recipe& recipe, bool arousal);
+    RecipeResult evaluate(const Recipe& recipe);
+    Ranking rankIsovat(const std::string& modelFile, char axis, bool windowed);
+    bool writeFactoryModels(const Recipe& recipe);
+    bool writeTrackingModel(const Recipe& recipe, Ranking& tracking, std::size_t& rows);
+    bool install(const std::string& name, const std::string& as);
+
+    BuildOptions m_options;
+    std::string m_resourcesOut;
+    FeatureStore m_store;
+    std::vector<Clip> m_training;
+    std::vector<Clip> m_isovat;
+    std::ostringstream m_log;
+};

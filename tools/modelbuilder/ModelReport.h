@@ -1,0 +1,21 @@
+#pragma once
+
+#include "ModelBuilder.h"
+
+#include <string>
+#include <vector>
+
+// The markdown report of a model build: corpus, targets, every recipe's
+// figures, the choice, and the tracking model.
+struct ModelReport
+{
+    const std::vector<RecipeResult>& results;
+    const RecipeResult& chosen;
+    const Ranking& tracking;
+    std::size_t trackingRows;
+    const std::vector<Clip>& training;
+    const std::vector<Clip>& isovat;
+    const BuildOptions& options;
+
+    void write(const std::string& fileName) const;
+};
