@@ -11,7 +11,9 @@ sys.path.insert(0, os.environ.get("AFFECTUNE_CORPUS_TOOLS", os.path.join(
 
 import compose  # noqa: E402
 import design  # noqa: E402
+import manifest  # noqa: E402
 import midifile as mf  # noqa: E402
+import render  # noqa: E402
 import retimbre  # noqa: E402
 
 
@@ -206,6 +208,24 @@ class ComposeTest(unittest.TestCase):
             path = os.path.join(tmp, "clip.mid")
             mf.write(path, compose.compose(p, 61))
             self.assertEqual(mf.read(path), mf.parse(mf.serialize(compose.compose(p, 61))))
+
+
+class ManifestTest(unittest.TestCase):
+    def test_failed_renders_stay_out_and_lines_end_plainly(self):
+        entries = [{"path": "/c/%s.mp3" % n, "arousal": "1", "valence": "-1", "group": "g" + n,
+                    "source": "vgmidi", "program": 48} for n in ("a", "b")]
+        results = [render.Result(render.Job("a.mid", "/c/a.mp3"), render.Level(12.5, -30.0, -6.0), None),
+                   render.Result(render.Job("b.mid", "/c/b.mp3"), None, "fluidsynth failed")]
+        with tempfile.TemporaryDirectory() as tmp:
+            failures = manifest.write_corpus(tmp, entries, results, ("program",))
+            with open(os.path.join(tmp, "manifest.csv"), "rb") as f:
+                lines = f.read().split(b"\n")
+            with open(os.path.join(tmp, "levels.csv"), "rb") as f:
+                levels = f.read().split(b"\n")
+        self.assertEqual([r.job.midi for r in failures], ["b.mid"])
+        self.assertEqual(lines, [b"path,arousal,valence,group,source,program",
+                                 b"/c/a.mp3,1,-1,ga,vgmidi,48", b""])
+        self.assertEqual(levels[1], b"/c/a.mp3,12.5,-30.0,-6.0")
 
 
 if __name__ == "__main__":

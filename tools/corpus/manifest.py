@@ -15,7 +15,7 @@ def write_csv(path, columns, rows):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     partial = path + ".partial"
     with open(partial, "w", newline="") as f:
-        writer = csv.DictWriter(f, fieldnames=columns, extrasaction="raise")
+        writer = csv.DictWriter(f, fieldnames=columns, extrasaction="raise", lineterminator="\n")
         writer.writeheader()
         writer.writerows(rows)
     os.replace(partial, path)
