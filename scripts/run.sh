@@ -9,10 +9,16 @@ bash scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$(nproc)"
 
-# The shipped tree, without touching what an earlier run left there
-# (the database, caches, logs and retrained models are the user's).
+# The shipped tree. What retraining rewrites (the user models and norm.dat),
+# the database, the caches and the logs are the user's and stay as an earlier
+# run left them; the factory files are refreshed.
 mkdir -p run/resources
 cp -rn resources/. run/resources/
+cp -r resources/icons resources/scripts run/resources/
+cp resources/moodtrack/default.PNG run/resources/moodtrack/
+for f in default_arousal_model.svm default_valence_model.svm norm_tracking.dat arousal_tracking.svm; do
+  if [ -f "resources/mer_data/$f" ]; then cp "resources/mer_data/$f" run/resources/mer_data/; fi
+done
 mkdir -p run/resources/logs run/resources/mer_data/song_data_cache run/resources/moodtrack
 ln -sf "$top/build/app/Affectune" run/Affectune
 

@@ -35,7 +35,8 @@ class RenderTest(unittest.TestCase):
         for name, point in cls.points.items():
             mid = os.path.join(cls.tmp, name + ".mid")
             midifile.write(mid, compose.compose(point, 0))
-            cls.results[name] = render.render_one(render.Job(mid, mid[:-4] + ".mp3"))
+            cls.results[name] = render.render_one(render.Job(mid, mid[:-4] + ".mp3"),
+                                                  keep_wav=True)
 
     @classmethod
     def tearDownClass(cls):
@@ -52,7 +53,14 @@ class RenderTest(unittest.TestCase):
                 self.assertLess(result.level.seconds, composed + 3.0)
                 self.assertGreater(result.level.rms_db, render.SILENCE_DB)
                 self.assertGreater(os.path.getsize(result.job.mp3), 20_000)
-                self.assertFalse(os.path.exists(result.job.mp3[:-4] + ".wav"))
+                self.assertFalse(os.path.exists(result.job.mp3[:-4] + ".raw.wav"))
+
+    def test_every_clip_is_mastered_to_one_peak(self):
+        for name, result in self.results.items():
+            with self.subTest(name):
+                mastered = render.measure(result.job.mp3[:-4] + ".wav")
+                self.assertAlmostEqual(mastered.peak_db, render.MASTER_PEAK_DB, delta=0.2)
+                self.assertAlmostEqual(mastered.seconds, result.level.seconds, delta=0.01)
 
     def test_loud_fast_clip_is_louder_than_soft_slow_one(self):
         loud, soft = self.results["loud"].level, self.results["soft"].level

@@ -147,7 +147,8 @@ class DesignTest(unittest.TestCase):
 
     def test_cue_directions(self):
         base = design.sample_points(1, 5)[0]._replace(bpm=90.0, velocity=80, register=66,
-                                                     duty=0.6, notes_per_beat=1)
+                                                     duty=0.6, notes_per_beat=1,
+                                                     percussion="light")
         # cue change, expected sign of the arousal change, of the valence change
         cases = [
             ({"bpm": 160.0}, +1, None),
@@ -160,6 +161,8 @@ class DesignTest(unittest.TestCase):
             ({"harmony": "dissonant" if base.harmony == "consonant" else "consonant"},
              None, -1 if base.harmony == "consonant" else +1),
             ({"bpm": 52.0}, -1, -1),
+            ({"percussion": "full"}, +1, 0),
+            ({"percussion": "none"}, -1, 0),
         ]
         a0, v0 = design.labels(base)
         for change, arousal_sign, valence_sign in cases:
@@ -201,6 +204,20 @@ class ComposeTest(unittest.TestCase):
                 elif mf.kind(e.msg) == 0x80:
                     sounding.remove(key)
             self.assertEqual(sounding, set(), p)
+
+    def test_drum_part_follows_the_percussion_cue(self):
+        base = design.sample_points(1, 6)[0]._replace(bpm=120.0, notes_per_beat=4)
+        bars = compose.bar_count(base.bpm)
+        hits = {}
+        for level in design.PERCUSSION:
+            midi = compose.compose(base._replace(percussion=level), 0)
+            hits[level] = [e.msg[1] for e in midi.tracks[0]
+                           if mf.is_note_on(e.msg) and mf.channel(e.msg) == compose.DRUMS]
+        self.assertEqual(hits["none"], [])
+        self.assertEqual(sorted(set(hits["light"])), [compose.KICK, compose.CLOSED_HAT])
+        self.assertEqual(hits["light"].count(compose.CLOSED_HAT), bars * 4)
+        self.assertIn(compose.SNARE, hits["full"])
+        self.assertEqual(hits["full"].count(compose.CLOSED_HAT), bars * 16)
 
     def test_written_file_is_readable(self):
         p = design.sample_points(1, 4)[0]

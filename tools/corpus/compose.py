@@ -12,7 +12,7 @@ import midifile as mf
 TICKS_PER_BEAT = 480
 CLIP_SECONDS = 10.0
 TAIL_SECONDS = 0.5  # lets the last notes and the reverb ring out
-MELODY, CHORDS = 0, 1
+MELODY, CHORDS, DRUMS = 0, 1, 9  # channel 10 is the General MIDI kit
 CHANNEL_VOLUME = 100
 
 SCALES = {"major": (0, 2, 4, 5, 7, 9, 11), "minor": (0, 2, 3, 5, 7, 8, 10)}
@@ -39,6 +39,7 @@ def compose(point, program):
     events = _header(point, program)
     events += _chord_part(point, chords, rng)
     events += _melody_part(point, chords, rng)
+    events += _drum_part(point, len(chords), rng)
     end = bars * 4 * TICKS_PER_BEAT
     events.append(mf.Event(end + _ticks(TAIL_SECONDS, point.bpm), mf.END_OF_TRACK))
     # Note-offs first at equal ticks, so a repeated pitch is not cut short.
@@ -105,6 +106,36 @@ def _melody_part(point, chords, rng):
         velocity = _velocity(point.velocity, beat % 4 == 0, rng)
         events += _note(MELODY, pitch, velocity, start, slot, point.duty)
     return events
+
+
+# General MIDI kit notes.
+KICK, SNARE, CLOSED_HAT, CRASH = 36, 38, 42, 49
+
+
+def _drum_part(point, bars, rng):
+    """Nothing, kick and hi-hat on the beats, or a full kit whose hi-hat
+    follows the note rate."""
+    if point.percussion == "none":
+        return []
+    full = point.percussion == "full"
+    hats_per_beat = 1 if not full else max(2, int(point.notes_per_beat))
+    events = []
+    for bar in range(bars):
+        for beat in range(4):
+            start = (bar * 4 + beat) * TICKS_PER_BEAT
+            if beat in (0, 2):
+                events += _hit(KICK, point.velocity, start, rng)
+            if full and beat in (1, 3):
+                events += _hit(SNARE, point.velocity, start, rng)
+            for h in range(hats_per_beat):
+                events += _hit(CLOSED_HAT, point.velocity * 0.7, start + h * TICKS_PER_BEAT // hats_per_beat, rng)
+        if full and bar == 0:
+            events += _hit(CRASH, point.velocity, bar * 4 * TICKS_PER_BEAT, rng)
+    return events
+
+
+def _hit(note, velocity, start, rng):
+    return _note(DRUMS, note, _velocity(velocity, False, rng), start, 0.25, 1.0)
 
 
 def _next_index(index, ladder, rng):

@@ -17,15 +17,18 @@ DUTY = (1.0, 0.25)  # sounding fraction of each note's time slot: legato to stac
 NOTES_PER_BEAT = (0.5, 1, 2, 4)
 MODES = ("major", "minor")
 HARMONIES = ("consonant", "dissonant")
+# A drum part: none, a light one (kick and hi-hat), or a full kit.
+PERCUSSION = ("none", "light", "full")
 # General MIDI programs from different families (program // 8).
 PROGRAMS = (0, 4, 11, 16, 24, 48, 61, 71, 73, 89)
 PROGRAMS_PER_POINT = 2
 
 # Weights of the coded cues. Mode and harmony are coded +1 major / consonant.
 AROUSAL_WEIGHTS = {
-    "tempo": 0.30,
-    "dynamics": 0.25,
-    "density": 0.15,
+    "tempo": 0.28,
+    "dynamics": 0.20,
+    "percussion": 0.15,
+    "density": 0.12,
     "articulation": 0.10,
     "register": 0.05,
     "harmony": -0.05,
@@ -42,7 +45,8 @@ VALENCE_TEMPO_PEAK = 0.2
 
 Point = namedtuple(
     "Point",
-    "index seed mode harmony bpm velocity expression register duty notes_per_beat tonic programs",
+    "index seed mode harmony bpm velocity expression register duty notes_per_beat percussion "
+    "tonic programs",
 )
 
 
@@ -60,6 +64,7 @@ def sample_points(count, seed):
     modes = _levels(MODES, count, rng)
     harmonies = _levels(HARMONIES, count, rng)
     density = _levels(NOTES_PER_BEAT, count, rng)
+    percussion = _levels(PERCUSSION, count, rng)
     points = []
     for i in range(count):
         points.append(Point(
@@ -73,6 +78,7 @@ def sample_points(count, seed):
             register=round(_lerp(REGISTER_CENTRE, reg[i])),
             duty=round(_lerp(DUTY, duty[i]), 3),
             notes_per_beat=density[i],
+            percussion=percussion[i],
             tonic=rng.randrange(12),
             programs=_pick_programs(rng),
         ))
@@ -91,6 +97,7 @@ def coded_cues(p):
         "register": _code(REGISTER_CENTRE, p.register),
         "mode": 1.0 if p.mode == "major" else -1.0,
         "harmony": 1.0 if p.harmony == "consonant" else -1.0,
+        "percussion": PERCUSSION.index(p.percussion) - 1.0,
     }
 
 

@@ -14,6 +14,10 @@ SAMPLE_RATE = 44100
 # clips stay below full scale.
 GAIN = 0.5
 MP3_BITRATE = 128
+# Every MP3 is mastered to this peak, as released music is: the level of a
+# file says little about how loud the music was played, its timbre does. The
+# measured levels are those of the raw render.
+MASTER_PEAK_DB = -1.0
 # Below this a render counts as silent: a rewrite or a sound-font problem.
 SILENCE_DB = -70.0
 
@@ -37,17 +41,21 @@ def check_tools():
 def render_one(job, keep_wav=False):
     """Renders job.midi to job.mp3 and measures the WAV on the way."""
     wav = os.path.splitext(job.mp3)[0] + ".wav"
+    raw = os.path.splitext(job.mp3)[0] + ".raw.wav"
     try:
-        _run(["fluidsynth", "-q", "-ni", "-g", str(GAIN), "-F", wav,
+        _run(["fluidsynth", "-q", "-ni", "-g", str(GAIN), "-F", raw,
               "-r", str(SAMPLE_RATE), SOUND_FONT, job.midi])
-        level = measure(wav)
+        level = measure(raw)
         if level.rms_db < SILENCE_DB:
             raise RenderError("silent render (RMS %.1f dBFS)" % level.rms_db)
+        _run(["sox", raw, wav, "gain", "-n", str(MASTER_PEAK_DB)])
         _run(["lame", "--quiet", "-b", str(MP3_BITRATE), wav, job.mp3])
         return Result(job, level, None)
     except (RenderError, OSError) as e:
         return Result(job, None, str(e))
     finally:
+        if os.path.exists(raw):
+            os.remove(raw)
         if not keep_wav and os.path.exists(wav):
             os.remove(wav)
 

@@ -49,7 +49,12 @@ std::optional<song_data> FeatureStore::windowed(const Clip& clip)
 
 std::optional<song_data> FeatureStore::get(const std::string& path, bool wholeSong)
 {
-    const std::string file = m_cacheDir + "/" + (wholeSong ? "s" : "w") + hashName(path) + ".dat";
+    // A re-rendered clip keeps its path, so its size and time are in the key too.
+    std::error_code error;
+    const auto bytes = std::filesystem::file_size(path, error);
+    const auto time = std::filesystem::last_write_time(path, error).time_since_epoch().count();
+    const std::string key = path + "|" + std::to_string(bytes) + "|" + std::to_string(time);
+    const std::string file = m_cacheDir + "/" + (wholeSong ? "s" : "w") + hashName(key) + ".dat";
     const int size = wholeSong ? m_wholeSize : m_windowedSize;
     song_data cached;
     if (std::filesystem::exists(file) && MoodExtractor::LoadSongData(cached, file) == 1 &&

@@ -19,12 +19,12 @@ namespace {
 const std::string kTable = "resources/mer_data/norm.dat";
 const std::string kTrackingTable = "resources/mer_data/norm_tracking.dat";
 
-// VGMIDI labels are signs (+-1); the designed labels are graded within +-0.95.
-// Both are scaled into the middle of the plane so neither corpus dominates
-// the range and the models keep room for songs more extreme than the corpora.
+// VGMIDI labels are signs (+-1), not intensities: halved, they say "clearly on
+// this side" without claiming the plane's edge. The designed labels are graded
+// intensities on the plane already (within +-0.95) and are taken as they are.
 double targetScale(const Clip& clip)
 {
-    return clip.source == "vgmidi" ? 0.5 : 0.6;
+    return clip.source == "vgmidi" ? 0.5 : 1.0;
 }
 
 std::optional<double> label(const Clip& clip, bool arousal)
@@ -63,10 +63,10 @@ std::string fixed(double v, int digits = 2)
 
 } // namespace
 
-double RecipeResult::choice() const
+double RecipeResult::choice(bool arousal) const
 {
-    // The outside ranking decides; cross-validation breaks ties.
-    return rankArousal.pairShare() + rankValence.pairShare() + 0.01 * (cvArousal.r + cvValence.r);
+    return arousal ? rankArousal.pairShare() + 0.01 * cvArousal.r
+                   : rankValence.pairShare() + 0.01 * cvValence.r;
 }
 
 ModelBuilder::ModelBuilder(BuildOptions options)
@@ -99,19 +99,24 @@ int ModelBuilder::run()
         std::cout << m_log.str() << std::flush;
         m_log.str(std::string());
     }
-    const RecipeResult* chosen = &results.front();
-    for (const RecipeResult& r : results)
-        if (r.clips > 0 && r.choice() > chosen->choice())
-            chosen = &r;
-    std::cout << "chosen recipe: " << chosen->recipe.name << "\n";
+    const RecipeResult* arousal = &results.front();
+    const RecipeResult* valence = &results.front();
+    for (const RecipeResult& r : results) {
+        if (r.clips > 0 && r.choice(true) > arousal->choice(true))
+            arousal = &r;
+        if (r.clips > 0 && r.choice(false) > valence->choice(false))
+            valence = &r;
+    }
+    std::cout << "chosen: arousal " << arousal->recipe.name << ", valence " << valence->recipe.name << "\n";
 
     Ranking tracking;
     std::size_t rows = 0;
-    if (!writeFactoryModels(chosen->recipe) || !writeTrackingModel(chosen->recipe, tracking, rows)) {
+    if (!writeFactoryModels(arousal->recipe, valence->recipe) ||
+        !writeTrackingModel(arousal->recipe, tracking, rows)) {
         std::cerr << "training the factory models failed\n";
         return 1;
     }
-    ModelReport report{results, *chosen, tracking, rows, m_training, m_isovat, m_options};
+    ModelReport report{results, *arousal, *valence, tracking, rows, m_training, m_isovat, m_options};
     report.write(m_options.report);
     std::cout << "report written to " << m_options.report << "\n";
     return 0;
@@ -179,23 +184,33 @@ Ranking ModelBuilder::rankIsovat(const std::string& modelFile, char axis, bool w
     return Evaluation::rank(complete);
 }
 
-bool ModelBuilder::writeFactoryModels(const Recipe& recipe)
+bool ModelBuilder::writeFactoryModels(const Recipe& arousalRecipe, const Recipe& valenceRecipe)
 {
-    std::vector<song_data> records;
+    // One table serves both models, so it is computed over the clips of both.
+    std::vector<song_data> all, arousalRecords, valenceRecords;
     std::vector<double> arousal, valence;
     for (const Clip& clip : m_training) {
-        if (!recipe.takes(clip) || !label(clip, true) || !label(clip, false))
+        const bool forArousal = arousalRecipe.takes(clip) && label(clip, true);
+        const bool forValence = valenceRecipe.takes(clip) && label(clip, false);
+        if (!forArousal && !forValence)
             continue;
-        if (std::optional<song_data> record = m_store.whole(clip)) {
-            records.push_back(std::move(*record));
+        std::optional<song_data> record = m_store.whole(clip);
+        if (!record)
+            continue;
+        if (forArousal) {
+            arousalRecords.push_back(*record);
             arousal.push_back(*label(clip, true));
+        }
+        if (forValence) {
+            valenceRecords.push_back(*record);
             valence.push_back(*label(clip, false));
         }
+        all.push_back(std::move(*record));
     }
     const std::string dir = "resources/mer_data/";
-    return MoodExtractor::NormalizeFeatures(records, true) == 1 &&
-           MoodExtractor::TrainRegressionModel(dir + "default_arousal_model.svm", records, arousal) == 1 &&
-           MoodExtractor::TrainRegressionModel(dir + "default_valence_model.svm", records, valence) == 1 &&
+    return MoodExtractor::NormalizeFeatures(all, true) == 1 &&
+           MoodExtractor::TrainRegressionModel(dir + "default_arousal_model.svm", arousalRecords, arousal) == 1 &&
+           MoodExtractor::TrainRegressionModel(dir + "default_valence_model.svm", valenceRecords, valence) == 1 &&
            install("norm.dat", "norm.dat") &&
            install("default_arousal_model.svm", "default_arousal_model.svm") &&
            install("default_arousal_model.svm", "arousal_model.svm") &&

@@ -34,7 +34,9 @@ struct RecipeResult
     int clips = 0;
     Scores cvArousal, cvValence;
     Ranking rankArousal, rankValence;
-    double choice() const;
+    // How good the recipe is for one axis: the outside ranking decides,
+    // cross-validation breaks ties.
+    double choice(bool arousal) const;
 };
 
 // Builds the factory models (run it in the work folder: the library writes its
@@ -51,7 +53,7 @@ private:
     std::vector<Example> examples(const Recipe& recipe, bool arousal);
     RecipeResult evaluate(const Recipe& recipe);
     Ranking rankIsovat(const std::string& modelFile, char axis, bool windowed);
-    bool writeFactoryModels(const Recipe& recipe);
+    bool writeFactoryModels(const Recipe& arousal, const Recipe& valence);
     bool writeTrackingModel(const Recipe& recipe, Ranking& tracking, std::size_t& rows);
     bool install(const std::string& name, const std::string& as);
 

@@ -46,9 +46,12 @@ void ModelReport::write(const std::string& fileName) const
         out << "- " << source << ": " << count << " clips\n";
     out << "- isovat-dev (evaluation only, never trained on): " << isovat.size() << " clips\n\n"
         << "## Targets\n\n"
-        << "VGMIDI labels are signs (+-1), scaled to +-0.5; the designed clips' graded labels\n"
-        << "(within +-0.95) are scaled by 0.6. Both corpora then cover about the same middle of\n"
-        << "the plane, and the models keep room for music more extreme than the corpora.\n\n"
+        << "VGMIDI labels are signs (+-1), not intensities: they are halved to +-0.5, \"clearly on\n"
+        << "this side\" without claiming the edge of the plane. The designed clips' labels are\n"
+        << "graded intensities on the plane already (weighted sums of coded cues, within +-0.95)\n"
+        << "and are taken as they are. The models' fixed epsilon of 0.1 makes a narrower target\n"
+        << "range (tried: the designed labels scaled by 0.6) squeeze the predictions together:\n"
+        << "arousal spread sd 0.08 instead of 0.13, with the same ranking figures.\n\n"
         << "## Recipes\n\n"
         << "Grouped " << options.folds << "-fold cross-validation (folds split by `group`: a VGMIDI piece with\n"
         << "all its phrases and renders, or a design point with both its renders) and the\n"
@@ -63,10 +66,11 @@ void ModelReport::write(const std::string& fileName) const
     out << "\nRecipes:\n\n";
     for (const RecipeResult& r : results)
         out << "- `" << r.recipe.name << "`: " << r.recipe.description << "\n";
-    out << "\nChosen: **" << chosen.recipe.name << "**, the best sum of the two isovat pair\n"
-        << "shares (cross-validated r breaks ties).\n\n"
+    out << "\nChosen, per axis, by the isovat pair share (cross-validated r breaks ties):\n"
+        << "arousal **" << arousal.recipe.name << "**, valence **" << valence.recipe.name << "**.\n"
+        << "`norm.dat` is computed over the clips of both.\n\n"
         << "## Tracking model\n\n"
-        << "`arousal_tracking.svm` is trained on windowed records of the chosen recipe's clips,\n"
+        << "`arousal_tracking.svm` is trained on windowed records of the arousal recipe's clips,\n"
         << "every window with its clip's arousal; " << trackingRows << " windows, an even sample of\n"
         << "all of them (LIBSVM's training time grows with the square of the rows). isovat-dev\n"
         << "arousal ranking with the mean of each clip's window predictions: pairs "

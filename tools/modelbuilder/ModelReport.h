@@ -10,7 +10,8 @@
 struct ModelReport
 {
     const std::vector<RecipeResult>& results;
-    const RecipeResult& chosen;
+    const RecipeResult& arousal;
+    const RecipeResult& valence;
     const Ranking& tracking;
     std::size_t trackingRows;
     const std::vector<Clip>& training;

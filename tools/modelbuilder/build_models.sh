@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Regenerates every shipped model and normalization table: renders the
+# training corpus (outside the repository), builds build_models, evaluates
+# the recipes, trains the chosen ones and writes docs/models.md.
+#
+#   bash tools/modelbuilder/build_models.sh [--fresh]
+#
+# CORPUS_DIR (default /tmp/affectune-corpus) and WORK_DIR (default
+# /tmp/affectune-models) say where the audio and the feature cache go.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+corpus=${CORPUS_DIR:-/tmp/affectune-corpus}
+work=${WORK_DIR:-/tmp/affectune-models}
+
+bash scripts/install-deps.sh
+python3 tools/corpus/corpus.py all --out "$corpus"
+cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DAFFECTUNE_BUILD_TESTS=OFF
+cmake --build build-release --target build_models
+mkdir -p docs
+build-release/tools/modelbuilder/build_models \
+  --train "$corpus/vgmidi/manifest.csv" \
+  --train "$corpus/generated/manifest.csv" \
+  --evaluate "$corpus/isovat-dev/manifest-evaluation-only.csv" \
+  --resources resources --report docs/models.md --work "$work" "$@"
