@@ -1,9 +1,5 @@
 #include "TimbreFeatures.h"
 
-#include "FftwPlanLock.h"
-
-#include <fftw3.h>
-
 #include <cmath>
 
 namespace Sentio {
@@ -16,8 +12,7 @@ constexpr double kRolloffShare = 0.9;
 
 TimbreFeatures::TimbreFeatures(std::size_t windowSize, double sampleRate)
     : m_size(windowSize), m_bins(windowSize / 2 + 1), m_rate(sampleRate),
-      m_binHz(sampleRate / static_cast<double>(windowSize)), m_hann(windowSize),
-      m_input(fftwf_alloc_real(windowSize)), m_spectrum(fftwf_alloc_real(2 * m_bins)),
+      m_binHz(sampleRate / static_cast<double>(windowSize)), m_hann(windowSize), m_fft(windowSize),
       m_power(m_bins), m_magnitude(m_bins), m_previous(m_bins, 0.0f), m_mel(m_bins, m_binHz),
       m_bands(m_bins, m_binHz)
 {
@@ -30,18 +25,9 @@ TimbreFeatures::TimbreFeatures(std::size_t windowSize, double sampleRate)
     // Scaled so a sine of amplitude A peaks at A^2 / 4 whatever the window length.
     for (float& w : m_hann)
         w = static_cast<float>(w / sum);
-    FftwPlanLock lock;
-    m_plan = fftwf_plan_dft_r2c_1d(static_cast<int>(windowSize), m_input,
-                                   reinterpret_cast<fftwf_complex*>(m_spectrum), FFTW_ESTIMATE);
 }
 
-TimbreFeatures::~TimbreFeatures()
-{
-    FftwPlanLock lock;
-    fftwf_destroy_plan(m_plan);
-    fftwf_free(m_input);
-    fftwf_free(m_spectrum);
-}
+TimbreFeatures::~TimbreFeatures() = default;
 
 std::vector<std::string> TimbreFeatures::names()
 {
@@ -64,13 +50,12 @@ void TimbreFeatures::reset()
 void TimbreFeatures::compute(const float* window, double* out)
 {
     out[0] = zeroCrossingRate(window);
+    float* input = m_fft.input();
     for (std::size_t i = 0; i < m_size; ++i)
-        m_input[i] = window[i] * m_hann[i];
-    fftwf_execute(m_plan);
-    for (std::size_t k = 0; k < m_bins; ++k) {
-        const float re = m_spectrum[2 * k], im = m_spectrum[2 * k + 1];
-        m_power[k] = re * re + im * im;
-    }
+        input[i] = window[i] * m_hann[i];
+    m_fft.execute();
+    for (std::size_t k = 0; k < m_bins; ++k)
+        m_power[k] = m_fft.power(k);
     spectralShape(out + 1);
     out[3] = flux();
     m_mel.compute(m_power.data(), out + 4);

@@ -2,12 +2,11 @@
 
 #include "BandShape.h"
 #include "MelFilterBank.h"
+#include "RealFft.h"
 
 #include <cstddef>
 #include <string>
 #include <vector>
-
-struct fftwf_plan_s;
 
 namespace Sentio {
 
@@ -41,9 +40,7 @@ private:
     double m_rate;
     double m_binHz;
     std::vector<float> m_hann;
-    float* m_input;
-    float* m_spectrum; // interleaved complex, m_bins values
-    fftwf_plan_s* m_plan;
+    RealFft m_fft;
     std::vector<float> m_power;
     std::vector<float> m_magnitude;
     std::vector<float> m_previous;

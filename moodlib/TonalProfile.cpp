@@ -1,9 +1,5 @@
 #include "TonalProfile.h"
 
-#include "FftwPlanLock.h"
-
-#include <fftw3.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -43,8 +39,7 @@ double correlation(const std::array<double, 12>& chroma, const double* profile, 
 } // namespace
 
 TonalProfile::TonalProfile(double sampleRate)
-    : m_pitchClass(kFrame / 2 + 1, -1), m_hann(kFrame), m_input(fftwf_alloc_real(kFrame)),
-      m_spectrum(fftwf_alloc_real(kFrame + 2))
+    : m_pitchClass(kFrame / 2 + 1, -1), m_hann(kFrame), m_fft(kFrame)
 {
     const double binHz = sampleRate / kFrame;
     for (std::size_t k = 1; k < m_pitchClass.size(); ++k) {
@@ -56,25 +51,16 @@ TonalProfile::TonalProfile(double sampleRate)
     const double pi = std::acos(-1.0);
     for (std::size_t i = 0; i < kFrame; ++i)
         m_hann[i] = static_cast<float>(0.5 - 0.5 * std::cos(2.0 * pi * i / kFrame));
-    FftwPlanLock lock;
-    m_plan = fftwf_plan_dft_r2c_1d(static_cast<int>(kFrame), m_input,
-                                   reinterpret_cast<fftwf_complex*>(m_spectrum), FFTW_ESTIMATE);
 }
 
-TonalProfile::~TonalProfile()
-{
-    FftwPlanLock lock;
-    fftwf_destroy_plan(m_plan);
-    fftwf_free(m_input);
-    fftwf_free(m_spectrum);
-}
+TonalProfile::~TonalProfile() = default;
 
 void TonalProfile::process(const float* samples, std::size_t count)
 {
     while (count > 0) {
         const std::size_t take = std::min(count, kFrame - m_fill);
         for (std::size_t i = 0; i < take; ++i)
-            m_input[m_fill + i] = samples[i] * m_hann[m_fill + i];
+            m_fft.input()[m_fill + i] = samples[i] * m_hann[m_fill + i];
         m_fill += take;
         samples += take;
         count -= take;
@@ -87,20 +73,17 @@ void TonalProfile::process(const float* samples, std::size_t count)
 
 void TonalProfile::frame()
 {
-    fftwf_execute(m_plan);
-    for (std::size_t k = 0; k < m_pitchClass.size(); ++k) {
-        if (m_pitchClass[k] < 0)
-            continue;
-        const float re = m_spectrum[2 * k], im = m_spectrum[2 * k + 1];
-        m_chroma[static_cast<std::size_t>(m_pitchClass[k])] += std::sqrt(re * re + im * im);
-    }
+    m_fft.execute();
+    for (std::size_t k = 0; k < m_pitchClass.size(); ++k)
+        if (m_pitchClass[k] >= 0)
+            m_chroma[static_cast<std::size_t>(m_pitchClass[k])] += std::sqrt(m_fft.power(k));
 }
 
 std::array<double, 2> TonalProfile::take()
 {
     // A short stretch (a last window, a short file) still counts, zero-padded.
     if (m_fill > 0) {
-        std::fill(m_input + m_fill, m_input + kFrame, 0.0f);
+        std::fill(m_fft.input() + m_fill, m_fft.input() + kFrame, 0.0f);
         frame();
         m_fill = 0;
     }

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "RealFft.h"
+
 #include <array>
 #include <cstddef>
 #include <vector>
-
-struct fftwf_plan_s;
 
 namespace Sentio {
 
@@ -34,9 +34,7 @@ private:
 
     std::vector<int> m_pitchClass; // per bin, -1 outside the range
     std::vector<float> m_hann;
-    float* m_input;
-    float* m_spectrum;
-    fftwf_plan_s* m_plan;
+    RealFft m_fft;
     std::size_t m_fill = 0;
     std::array<double, 12> m_chroma{};
 };

@@ -3,6 +3,7 @@
 #include "FileDestination.h"
 #include "QsLog.h"
 #include "RunLog.h"
+#include "TestFiles.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -60,17 +61,6 @@ QString messageOf(const QString& line)
 {
     const QRegularExpressionMatch m = kLine.match(line);
     return m.hasMatch() ? m.captured(3) : QStringLiteral("<malformed: %1>").arg(line);
-}
-
-QStringList readLines(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-        return {};
-    QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
 }
 
 } // namespace
@@ -252,7 +242,7 @@ private slots:
         a.join();
         b.join();
 
-        const QStringList lines = readLines(path);
+        const QStringList lines = TestFiles::lines(path);
         QCOMPARE(lines.size(), 2 * perThread);
         QCOMPARE(lines, memory.lines);
         const QRegularExpression message(QStringLiteral(R"(^thread (A|B) (\d+) "x{200}" $)"));
@@ -276,9 +266,9 @@ private slots:
         }
         FileDestination file(path);
         file.write(QStringLiteral("first"));
-        QCOMPARE(readLines(path), QStringList{QStringLiteral("first")});
+        QCOMPARE(TestFiles::lines(path), QStringList{QStringLiteral("first")});
         file.write(QStringLiteral("zweite Zeile: Über"));
-        QCOMPARE(readLines(path),
+        QCOMPARE(TestFiles::lines(path),
                  (QStringList{QStringLiteral("first"), QStringLiteral("zweite Zeile: Über")}));
     }
 
@@ -311,7 +301,7 @@ private slots:
             RunLog log(logDir);
             path = log.filePath();
             LOG_DEBUG() << "inside";
-            QCOMPARE(err.take(), readLines(path).value(0).toLocal8Bit() + '\n');
+            QCOMPARE(err.take(), TestFiles::lines(path).value(0).toLocal8Bit() + '\n');
         }
         LOG_ERROR() << "after the run log";
         const qint64 after = QDateTime::currentSecsSinceEpoch();
@@ -322,7 +312,7 @@ private slots:
                  qPrintable(base));
         QVERIFY(base.toLongLong() >= before && base.toLongLong() <= after);
         QCOMPARE(QFileInfo(path).suffix(), QStringLiteral("txt"));
-        const QStringList lines = readLines(path);
+        const QStringList lines = TestFiles::lines(path);
         QCOMPARE(lines.size(), 1);
         QCOMPARE(messageOf(lines.first()), QStringLiteral("inside "));
         QCOMPARE(Logger::instance().loggingLevel(), TraceLevel);

@@ -1,6 +1,7 @@
 #include "AudioFixtures.h"
 #include "CapturedFd.h"
 #include "MoodExtractor.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -25,12 +26,6 @@ constexpr int kMfcc0 = 4;
 std::string str(const QString& s)
 {
     return s.toStdString();
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 std::vector<song_data> extract(const std::vector<std::string>& files, bool wholeSong,
@@ -111,18 +106,19 @@ private slots:
     {
         const auto once = extract({str(m_tone)}, true);
         const int rowsOnce =
-            readFile(QStringLiteral("resources/mer_data/featmatrix.arff")).count(",666\n");
+            TestFiles::read(QStringLiteral("resources/mer_data/featmatrix.arff")).count(",666\n");
         const auto twice = extract({str(m_tone), str(m_music), str(m_tone)}, true);
         QCOMPARE(int(twice.size()), 2);
         QCOMPARE(twice[0].vectors, once[0].vectors);
         QCOMPARE(twice[1].song, str(m_music));
-        const QByteArray arff = readFile(QStringLiteral("resources/mer_data/featmatrix.arff"));
+        const QByteArray arff =
+            TestFiles::read(QStringLiteral("resources/mer_data/featmatrix.arff"));
         QCOMPARE(rowsOnce, 1);
         QCOMPARE(arff.count(",666\n"), 3);
         QVERIFY(arff.startsWith("@relation featmatrix.arff\n"));
         QCOMPARE(arff.count("@attribute "),
                  kWholeSize - 1 + 1); // features without tempo, and the class
-        QCOMPARE(readFile(QStringLiteral("resources/mer_data/affectune.mf")),
+        QCOMPARE(TestFiles::read(QStringLiteral("resources/mer_data/affectune.mf")),
                  (m_tone + "\t666\n" + m_music + "\t666\n" + m_tone + "\t666\n").toUtf8());
     }
 
@@ -231,7 +227,7 @@ private slots:
             f.write(QByteArray(50000, '\x5a'));
         }
         {
-            const QByteArray whole = readFile(m_mp3);
+            const QByteArray whole = TestFiles::read(m_mp3);
             QFile f(cut);
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(whole.left(whole.size() / 2));
@@ -268,17 +264,17 @@ private slots:
         const auto before = songs;
         QCOMPARE(MoodExtractor::NormalizeFeatures(songs, true), 1);
         QCOMPARE(songs[0].vectors, before[0].vectors); // the caller's records stay raw
-        const QList<QByteArray> lines = readFile(norm).split('\n');
+        const QList<QByteArray> lines = TestFiles::read(norm).split('\n');
         QCOMPARE(lines.size(), kWholeSize + 1);
         QVERIFY(lines.at(kWholeSize - 1).startsWith("Tempo\t"));
         QCOMPARE(lines.at(kCentroid).split('\t').size(), 3);
         QVERIFY(!QFile::exists(tracking));
 
-        const QByteArray wholeTable = readFile(norm);
+        const QByteArray wholeTable = TestFiles::read(norm);
         const auto windows = extract({str(m_tone)}, false);
         QCOMPARE(MoodExtractor::NormalizeFeatures(windows, true), 1);
-        QCOMPARE(readFile(tracking).count('\n'), kWindowedSize);
-        QCOMPARE(readFile(norm), wholeTable);
+        QCOMPARE(TestFiles::read(tracking).count('\n'), kWindowedSize);
+        QCOMPARE(TestFiles::read(norm), wholeTable);
 
         // Reading back: the names come from the file.
         QCOMPARE(MoodExtractor::NormalizeFeatures(songs, false), 1);

@@ -1,6 +1,7 @@
 #include "CapturedFd.h"
 #include "LibraryState.h"
 #include "NormalizationTable.h"
+#include "TestFiles.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -20,19 +21,6 @@ song_data record(std::vector<std::vector<double>> vectors, int windowed = 0)
     r.nFeatures = vectors.empty() ? 0 : int(vectors.front().size());
     r.vectors = std::move(vectors);
     return r;
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& text)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(text);
 }
 
 } // namespace
@@ -113,7 +101,7 @@ private slots:
         NormalizationTable::compute({record({{0.123456789, -1e-7}}), record({{2.5, 1e6}})});
         s.featureNames = {"Mean_Centroid", "Tempo"};
         QVERIFY(NormalizationTable::write(path("table.dat")));
-        QCOMPARE(readFile(QString::fromStdString(path("table.dat"))),
+        QCOMPARE(TestFiles::read(QString::fromStdString(path("table.dat"))),
                  QByteArray("Mean_Centroid\t0.123457\t2.5\nTempo\t-1e-07\t1e+06\n"));
         s.featureNames.clear();
         QVERIFY(NormalizationTable::read(path("table.dat"), 0));
@@ -128,20 +116,21 @@ private slots:
         NormalizationTable::compute({record({v})});
         QVERIFY(NormalizationTable::write(path("layout.dat")));
         const QList<QByteArray> lines =
-            readFile(QString::fromStdString(path("layout.dat"))).split('\n');
+            TestFiles::read(QString::fromStdString(path("layout.dat"))).split('\n');
         QCOMPARE(lines.size(), 134); // 133 lines and the empty rest after the last newline
         QVERIFY(lines.first().startsWith("Mean_ZeroCrossings\t"));
         QVERIFY(lines.at(132).startsWith("Tempo\t"));
 
         NormalizationTable::compute({record({{1.0, 2.0}})});
         QVERIFY(NormalizationTable::write(path("odd.dat")));
-        QCOMPARE(readFile(QString::fromStdString(path("odd.dat"))),
+        QCOMPARE(TestFiles::read(QString::fromStdString(path("odd.dat"))),
                  QByteArray("Feature0\t1\t1\nFeature1\t2\t2\n"));
     }
 
     void readTakesWholeTriplesOnly()
     {
-        writeFile(QString::fromStdString(path("ragged.dat")), "A\t1\t2\nB\t3\t4\nC\t5\n");
+        QVERIFY(TestFiles::write(QString::fromStdString(path("ragged.dat")),
+                                 "A\t1\t2\nB\t3\t4\nC\t5\n"));
         QVERIFY(NormalizationTable::read(path("ragged.dat"), 1));
         const LibraryState& s = LibraryState::instance();
         QCOMPARE(s.featureNames, (std::vector<std::string>{"A", "B"}));

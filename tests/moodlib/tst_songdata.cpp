@@ -1,5 +1,6 @@
 #include "CapturedFd.h"
 #include "MoodExtractor.h"
+#include "TestFiles.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -23,19 +24,6 @@ song_data windowedRecord()
     r.annotations = {0.5, -0.25};
     r.vectors = {{1.5, -2, 120}, {0, 1e-07, 119.5}, {3.25, 4, 118}};
     return r;
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& text)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(text);
 }
 
 std::string str(const QString& s)
@@ -88,7 +76,7 @@ private slots:
         r.nFeatures = 3;
         r.vectors = {{0.25, -1.5, 96}};
         QCOMPARE(MoodExtractor::SaveSongData(r, str(path("whole.dat"))), 1);
-        QCOMPARE(readFile(path("whole.dat")),
+        QCOMPARE(TestFiles::read(path("whole.dat")),
                  QByteArray("track.mp3\n0\n1323000\n44100\n2583\n3\n0\n1\n0.25 -1.5 96 \n"));
     }
 
@@ -101,7 +89,7 @@ private slots:
         r.annotations = {0.5, -0.5};
         r.vectors = {{}, {}};
         MoodExtractor::SaveSongData(r, str(path("annotated.dat")));
-        QCOMPARE(readFile(path("annotated.dat")),
+        QCOMPARE(TestFiles::read(path("annotated.dat")),
                  QByteArray("a\n1\n0\n0\n0\n0\n2\n0.5 -0.5 \n2\n\n\n"));
     }
 
@@ -129,7 +117,7 @@ private slots:
         r.nFeatures = 4;
         r.vectors = {{0.123456789, 123456789.0, -0.000123456789, 2.0 / 3.0}};
         MoodExtractor::SaveSongData(r, str(path("precise.dat")));
-        QVERIFY(readFile(path("precise.dat"))
+        QVERIFY(TestFiles::read(path("precise.dat"))
                     .endsWith("\n0.123457 1.23457e+08 -0.000123457 0.666667 \n"));
         song_data back;
         QCOMPARE(MoodExtractor::LoadSongData(back, str(path("precise.dat"))), 1);
@@ -140,7 +128,7 @@ private slots:
 
     void valuesPerVectorComeFromTheFeatureCount()
     {
-        writeFile(path("reflowed.dat"), "n\n1\n10\n8000\n4\n2\n0\n2\n1 2\n3\n4\n");
+        QVERIFY(TestFiles::write(path("reflowed.dat"), "n\n1\n10\n8000\n4\n2\n0\n2\n1 2\n3\n4\n"));
         song_data r;
         QCOMPARE(MoodExtractor::LoadSongData(r, str(path("reflowed.dat"))), 1);
         QCOMPARE(r.vectors, (std::vector<std::vector<double>>{{1, 2}, {3, 4}}));
@@ -148,7 +136,7 @@ private slots:
 
     void sevenTokensLoadAsRecordWithoutVectors()
     {
-        writeFile(path("seven.dat"), "bare\n0\n0\n0\n0\n0\n0\n0\n");
+        QVERIFY(TestFiles::write(path("seven.dat"), "bare\n0\n0\n0\n0\n0\n0\n0\n"));
         song_data r;
         r.vectors = {{9}};
         QCOMPARE(MoodExtractor::LoadSongData(r, str(path("seven.dat"))), 1);
@@ -169,7 +157,7 @@ private slots:
 
     void textThatIsNotANumberReadsAsZero()
     {
-        writeFile(path("words.dat"), "w\nzero\n10\n8000\n1\n2\n0\n1\nabc 7\n");
+        QVERIFY(TestFiles::write(path("words.dat"), "w\nzero\n10\n8000\n1\n2\n0\n1\nabc 7\n"));
         song_data r;
         QCOMPARE(MoodExtractor::LoadSongData(r, str(path("words.dat"))), 1);
         QCOMPARE(r.windowed, 0);
@@ -218,7 +206,7 @@ private slots:
         const QString file = path("bad.dat");
         QFile::remove(file);
         if (!content.isNull())
-            writeFile(file, content);
+            QVERIFY(TestFiles::write(file, content));
 
         song_data r = windowedRecord();
         const song_data before = r;
@@ -242,7 +230,7 @@ private slots:
         song_data small;
         small.song = "small";
         MoodExtractor::SaveSongData(small, str(path("reuse.dat")));
-        QCOMPARE(readFile(path("reuse.dat")), QByteArray("small\n0\n0\n0\n0\n0\n0\n0\n"));
+        QCOMPARE(TestFiles::read(path("reuse.dat")), QByteArray("small\n0\n0\n0\n0\n0\n0\n0\n"));
     }
 
     void saveReportsAFileThatCannotBeWritten()
