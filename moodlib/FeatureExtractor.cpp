@@ -32,7 +32,7 @@ void writeCollection(const std::vector<std::string>& files)
 
 FeatureExtractor::FeatureExtractor(bool wholeSong, int windowsPerSegment, int windowSize)
     : m_wholeSong(wholeSong), m_windowsPerSegment(windowsPerSegment > 0 ? windowsPerSegment : 1),
-      m_windowSize(windowSize > 0 ? windowSize : 512)
+      m_windowSize(windowSize)
 {
 }
 

@@ -8,6 +8,14 @@
 
 namespace Sentio {
 
+namespace {
+
+// Windows outside this range are a caller's mistake, not a layout.
+constexpr int kMinWindow = 64;
+constexpr int kMaxWindow = 1 << 20;
+
+} // namespace
+
 void MoodExtractor::setDebug(bool on)
 {
     LibraryState::instance().debugEnabled = on;
@@ -28,7 +36,18 @@ int MoodExtractor::ExtractFeatures(std::vector<std::string> files, std::vector<s
 int MoodExtractor::ExtractFeatures(std::vector<std::string> files, std::vector<song_data>& songs,
                                    bool wholeSong, int windowsPerSegment, int windowSize)
 {
-    FeatureExtractor(wholeSong, windowsPerSegment, windowSize).run(files, songs);
+    LibraryState& state = LibraryState::instance();
+    if (windowSize < kMinWindow || windowSize > kMaxWindow) {
+        state.messageBuffer << "MoodExtractor::ExtractFeatures(): window size " << windowSize
+                            << " is outside " << kMinWindow << " to " << kMaxWindow;
+        state.debugBuffer();
+        return 1;
+    }
+    try {
+        FeatureExtractor(wholeSong, windowsPerSegment, windowSize).run(files, songs);
+    } catch (const std::exception& e) {
+        state.debug(std::string("MoodExtractor::ExtractFeatures(): stopped: ") + e.what());
+    }
     return 1;
 }
 

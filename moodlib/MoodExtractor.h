@@ -56,7 +56,8 @@ public:
     // order: whole-song records (wholeSong true, 512-sample windows) or
     // windowed ones (16384-sample windows, one vector per `windowsPerSegment`
     // windows). A file that cannot be read, holds no audio or is cut short
-    // gives no record and a debug line; the others are still processed.
+    // gives no record and a debug line; the others are still processed. A
+    // windowSize outside 64..1048576 samples gives no records at all.
     // Rewrites "./resources/mer_data/affectune.mf" and
     // "./resources/mer_data/featmatrix.arff". Returns 1.
     static int ExtractFeatures(std::vector<std::string> files, std::vector<song_data>& songs,

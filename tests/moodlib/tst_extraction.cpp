@@ -122,6 +122,18 @@ private slots:
                  (m_tone + "\t666\n" + m_music + "\t666\n" + m_tone + "\t666\n").toUtf8());
     }
 
+    void windowSizesOutsideTheRangeGiveNoRecords()
+    {
+        for (int size : {-5, 0, 63, (1 << 20) + 1, 1 << 30}) {
+            std::vector<song_data> songs;
+            QCOMPARE(MoodExtractor::ExtractFeatures({str(m_tone)}, songs, false, 1, size), 1);
+            QVERIFY2(songs.empty(), qPrintable(QString::number(size)));
+        }
+        std::vector<song_data> songs;
+        QCOMPARE(MoodExtractor::ExtractFeatures({str(m_tone)}, songs, true, 1, 1024), 1);
+        QCOMPARE(songs.at(0).slice, double(132300 / 1024));
+    }
+
     void emptyListGivesNoRecordsButTheNames()
     {
         std::vector<song_data> songs;
