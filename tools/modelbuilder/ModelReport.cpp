@@ -40,7 +40,8 @@ void ModelReport::write(const std::string& fileName) const
 
     out << "# Factory models\n\n"
         << "Written by `tools/modelbuilder` (`bash tools/modelbuilder/build_models.sh`); rebuild\n"
-        << "the models with it whenever the feature layout changes.\n\n"
+        << "the models with it whenever the feature layout changes. The attempts that led to this\n"
+        << "corpus and recipe, with their figures, are in `docs/model-attempts.md`.\n\n"
         << "## Corpus\n\n";
     for (const auto& [source, count] : perSource)
         out << "- " << source << ": " << count << " clips\n";
