@@ -20,6 +20,18 @@ const QString kScriptPath = QStringLiteral("resources/scripts/create_database.sq
 const int kArousalAxis = 1;
 const int kValenceAxis = 2;
 
+// The values of one songs row, for the insert and the update alike.
+void bindSongRow(QSqlQuery& query, int id, int artistId, int genreId, const MusicInfo& mi)
+{
+    query.bindValue(QStringLiteral(":artist"), artistId);
+    query.bindValue(QStringLiteral(":genre"), genreId);
+    query.bindValue(QStringLiteral(":id_song"), id);
+    query.bindValue(QStringLiteral(":filename"), mi.fileName());
+    query.bindValue(QStringLiteral(":title"), mi.title());
+    query.bindValue(QStringLiteral(":year"), mi.year());
+    query.bindValue(QStringLiteral(":duration"), mi.duration());
+}
+
 const QString kSongSelect = QStringLiteral(
     "SELECT songs.id_song, songs.id_artist, artists.artist_name, songs.id_genre, "
     "genres.genre_name, songs.file_name, songs.song_title, songs.song_year, songs.song_duration, "
@@ -280,13 +292,7 @@ bool SQLiteDAOMusicInfo::insertSongRow(const MusicInfo* mi, int id, int artistId
     insert.prepare(QStringLiteral(
         "INSERT INTO songs (id_song, id_artist, id_genre, file_name, song_title, song_year, "
         "song_duration) VALUES (:id_song, :artist, :genre, :filename, :title, :year, :duration);"));
-    insert.bindValue(QStringLiteral(":artist"), artistId);
-    insert.bindValue(QStringLiteral(":genre"), genreId);
-    insert.bindValue(QStringLiteral(":id_song"), id);
-    insert.bindValue(QStringLiteral(":filename"), mi->fileName());
-    insert.bindValue(QStringLiteral(":title"), mi->title());
-    insert.bindValue(QStringLiteral(":year"), mi->year());
-    insert.bindValue(QStringLiteral(":duration"), mi->duration());
+    bindSongRow(insert, id, artistId, genreId, *mi);
     return execLogged(insert, "[SQLiteDAOMusicInfo::addSong] ");
 }
 
@@ -355,13 +361,7 @@ void SQLiteDAOMusicInfo::updateSong(MusicInfo* mi)
         "UPDATE songs SET id_artist = :artist, id_genre = :genre, file_name = :filename, "
         "song_title = :title, song_year = :year, song_duration = :duration WHERE id_song = "
         ":id_song;"));
-    update.bindValue(QStringLiteral(":artist"), artistId);
-    update.bindValue(QStringLiteral(":genre"), genreId);
-    update.bindValue(QStringLiteral(":id_song"), mi->id());
-    update.bindValue(QStringLiteral(":filename"), mi->fileName());
-    update.bindValue(QStringLiteral(":title"), mi->title());
-    update.bindValue(QStringLiteral(":year"), mi->year());
-    update.bindValue(QStringLiteral(":duration"), mi->duration());
+    bindSongRow(update, mi->id(), artistId, genreId, *mi);
     execLogged(update, prefix);
 
     updateClassification(mi, kArousalAxis, mi->predictedArousal(), mi->arousal());
