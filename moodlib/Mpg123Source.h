@@ -2,7 +2,6 @@
 
 #include "AudioSource.h"
 
-#include <vector>
 
 struct mpg123_handle_struct;
 
