@@ -17,13 +17,18 @@ public:
     // libsndfile. Null, with the reason in `error`, when the file cannot be read.
     static std::unique_ptr<AudioSource> open(const std::string& path, std::string& error);
 
-    virtual double rate() const = 0;
+    double rate() const { return m_rate; }
     // Fills up to `capacity` samples; 0 at the end of the stream or on a read
     // error (then `failed()` tells which).
     virtual std::size_t read(float* mono, std::size_t capacity) = 0;
-    virtual bool failed() const = 0;
+    bool failed() const { return m_failed; }
     // Samples the file announces, or -1 when it does not say.
-    virtual long declaredSamples() const = 0;
+    long declaredSamples() const { return m_declared; }
+
+protected:
+    double m_rate = 0.0;
+    long m_declared = -1;
+    bool m_failed = false;
 };
 
 } // namespace Sentio

@@ -15,19 +15,13 @@ public:
     ~SndfileSource() override;
     static std::unique_ptr<AudioSource> open(const std::string& path, std::string& error);
 
-    double rate() const override { return m_rate; }
     std::size_t read(float* mono, std::size_t capacity) override;
-    bool failed() const override { return m_failed; }
-    long declaredSamples() const override { return m_declared; }
 
 private:
     SndfileSource() = default;
 
     sf_private_tag* m_file = nullptr;
-    double m_rate = 0.0;
     int m_channels = 0;
-    long m_declared = -1;
-    bool m_failed = false;
     std::vector<float> m_interleaved;
 };
 
