@@ -32,7 +32,8 @@ std::string hashName(const std::string& path)
 } // namespace
 
 FeatureStore::FeatureStore(std::string cacheDir)
-    : m_cacheDir(std::move(cacheDir)), m_wholeSize(layoutSize(true)), m_windowedSize(layoutSize(false))
+    : m_cacheDir(std::move(cacheDir)), m_wholeSize(layoutSize(true)),
+      m_windowedSize(layoutSize(false))
 {
     std::filesystem::create_directories(m_cacheDir);
 }
@@ -48,6 +49,15 @@ std::optional<song_data> FeatureStore::windowed(const Clip& clip)
 }
 
 std::optional<song_data> FeatureStore::get(const std::string& path, bool wholeSong)
+{
+    const std::string key = (wholeSong ? "s" : "w") + path;
+    const auto known = m_loaded.find(key);
+    if (known != m_loaded.end())
+        return known->second;
+    return m_loaded[key] = load(path, wholeSong);
+}
+
+std::optional<song_data> FeatureStore::load(const std::string& path, bool wholeSong)
 {
     // A re-rendered clip keeps its path, so its size and time are in the key too.
     std::error_code error;

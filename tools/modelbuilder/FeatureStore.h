@@ -3,6 +3,7 @@
 #include "Manifest.h"
 #include "song_data.h"
 
+#include <map>
 #include <optional>
 #include <string>
 
@@ -20,8 +21,11 @@ public:
 
 private:
     std::optional<Sentio::song_data> get(const std::string& path, bool wholeSong);
+    std::optional<Sentio::song_data> load(const std::string& path, bool wholeSong);
 
     std::string m_cacheDir;
     int m_wholeSize;
     int m_windowedSize;
+    // Every recipe and axis asks for the same clips: read each cache file once.
+    std::map<std::string, std::optional<Sentio::song_data>> m_loaded;
 };
