@@ -1,10 +1,10 @@
 #include "MoodExtractor.h"
 
-#include "FeatureExtractor.h"
-#include "LibraryState.h"
-#include "NormalizationTable.h"
-#include "RegressionModel.h"
-#include "SongDataFile.h"
+#include "extraction/FeatureExtractor.h"
+#include "model/LibraryState.h"
+#include "model/NormalizationTable.h"
+#include "model/RegressionModel.h"
+#include "model/SongDataFile.h"
 
 namespace Sentio {
 

@@ -1,0 +1,11 @@
+#include "features/FftwPlanLock.h"
+
+namespace Sentio {
+
+std::mutex& FftwPlanLock::mutex()
+{
+    static std::mutex planner;
+    return planner;
+}
+
+} // namespace Sentio

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "tempo/TempoInduction.h"
+
+#include <cstddef>
+#include <vector>
+
+namespace Sentio {
+
+// Decides between the tempo candidates of each window by how well a pulse
+// train at that tempo, at its best phase, lines up with the onset envelope,
+// and keeps that evidence over the whole stream: the phase tempo is the tempo
+// whose pulse trains matched best so far, not the pick of the last window
+// alone (the last windows of a stream are mostly the silence after it).
+class BeatPhase
+{
+public:
+    // Evidence is kept in bins of 1 / binsPerBpm BPM, for tempos 0..maxBpm.
+    BeatPhase(double onsetRate, double binsPerBpm, double maxBpm);
+
+    // Scores the candidates against `envelope` (one onset window) and adds
+    // their scores to the evidence.
+    void process(const std::vector<float>& envelope,
+                 const std::vector<TempoInduction::Candidate>& candidates);
+
+    // Best tempo so far in BPM; `fallback` while no pulse train has matched.
+    double phaseTempo(double fallback) const;
+
+    // How well a pulse train of `bpm` matches `envelope` at its best phase:
+    // the sum of the envelope's excess over its mean at the pulses, divided by
+    // the square root of the number of pulses. A train twice as fast has to
+    // add more than it dilutes, so neither octave is favoured per se.
+    double score(const std::vector<float>& envelope, double bpm);
+
+private:
+    double m_onsetRate;
+    double m_binsPerBpm;
+    std::vector<double> m_weight;   // summed scores per bin
+    std::vector<double> m_weighted; // summed score * bpm per bin
+    std::vector<float> m_sums;      // per phase, scratch of score()
+    std::vector<unsigned> m_pulses; // per phase, scratch of score()
+};
+
+} // namespace Sentio

@@ -1,0 +1,51 @@
+#include "tempo/TempoInduction.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace Sentio {
+
+namespace {
+// Second-order low-pass at about 9 % of the onset rate.
+constexpr std::array<double, 3> ncoeffs = {0.0564, 0.1129, 0.0564};
+constexpr std::array<double, 3> dcoeffs = {1.0, -1.2247, 0.4504};
+constexpr double magcompress = 0.65;
+constexpr std::size_t histogramBins = 800;
+// A tempo is strengthened by the pulse at its half tempo (time stretch 0.5).
+constexpr double identityGain = 2.0;
+constexpr double stretch = 0.5;
+constexpr std::size_t peakNeighbors = 40;
+constexpr double peakSpacing = 0.1;
+} // namespace
+
+TempoInduction::TempoInduction(std::size_t windowSize, double onsetRate)
+    : m_filter(ncoeffs, dcoeffs), m_autocorrelation(windowSize, magcompress),
+      m_histogram({histogramBins, binsPerBpm, identityGain, stretch}, windowSize, onsetRate),
+      m_peaks(std::size_t(minBpm * binsPerBpm), std::size_t(maxBpm * binsPerBpm), peakNeighbors,
+              peakSpacing),
+      m_envelope(windowSize, 0.0f), m_centred(windowSize, 0.0f)
+{
+}
+
+std::vector<TempoInduction::Candidate> TempoInduction::process(const float* window)
+{
+    const std::size_t n = m_envelope.size();
+    std::copy(window, window + n, m_envelope.begin());
+    m_filter.apply(m_envelope.data(), n);
+
+    // The envelope's mean would add a slope to the autocorrelation that
+    // favours short lags, that is fast tempos.
+    const float mean = std::accumulate(m_envelope.begin(), m_envelope.end(), 0.0f) / float(n);
+    for (std::size_t i = 0; i < n; ++i)
+        m_centred[i] = m_envelope[i] - mean;
+
+    const std::vector<float>& lags = m_autocorrelation.compute(m_centred.data());
+    const std::vector<float>& histogram = m_histogram.compute(lags.data());
+
+    std::vector<Candidate> candidates;
+    for (const PeakPicker::Peak& peak : m_peaks.pick(histogram, 2))
+        candidates.push_back({peak.position / binsPerBpm, peak.value});
+    return candidates;
+}
+
+} // namespace Sentio
