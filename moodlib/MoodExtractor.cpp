@@ -37,6 +37,7 @@ int MoodExtractor::ExtractFeatures(std::vector<std::string> files, std::vector<s
                                    bool wholeSong, int windowsPerSegment, int windowSize)
 {
     LibraryState& state = LibraryState::instance();
+    state.lastErrors.clear();
     if (windowSize < kMinWindow || windowSize > kMaxWindow) {
         state.messageBuffer << "MoodExtractor::ExtractFeatures(): window size " << windowSize
                             << " is outside " << kMinWindow << " to " << kMaxWindow;
@@ -49,6 +50,11 @@ int MoodExtractor::ExtractFeatures(std::vector<std::string> files, std::vector<s
         state.debug(std::string("MoodExtractor::ExtractFeatures(): stopped: ") + e.what());
     }
     return 1;
+}
+
+std::vector<std::string> MoodExtractor::LastErrors()
+{
+    return LibraryState::instance().lastErrors;
 }
 
 std::vector<std::string> MoodExtractor::FeatureNames()

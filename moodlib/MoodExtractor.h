@@ -55,15 +55,21 @@ public:
     // Appends one record per distinct readable file of `files` to `songs`, in
     // order: whole-song records (wholeSong true, 512-sample windows) or
     // windowed ones (16384-sample windows, one vector per `windowsPerSegment`
-    // windows). A file that cannot be read, holds no audio or is cut short
+    // windows). A file that cannot be opened or decoded, or holds no audio,
     // gives no record and a debug line; the others are still processed. A
-    // windowSize outside 64..1048576 samples gives no records at all.
+    // file that decodes only in part (cut short, a decoder error after its
+    // first samples) is analysed as far as it decodes, as players play it.
+    // LastErrors() says which files fared so and why. A windowSize outside
+    // 64..1048576 samples gives no records at all.
     // Rewrites "./resources/mer_data/affectune.mf" and
     // "./resources/mer_data/featmatrix.arff". Returns 1.
     static int ExtractFeatures(std::vector<std::string> files, std::vector<song_data>& songs,
                                bool wholeSong, int windowsPerSegment);
     static int ExtractFeatures(std::vector<std::string> files, std::vector<song_data>& songs,
                                bool wholeSong, int windowsPerSegment, int windowSize);
+    // One "PATH: REASON" line per file of the last ExtractFeatures call that
+    // gave no record or a record of only part of the file, in input order.
+    static std::vector<std::string> LastErrors();
     // The names of the last extraction's vector values, or of the last
     // normalization table read.
     static std::vector<std::string> FeatureNames();

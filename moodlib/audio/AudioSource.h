@@ -11,6 +11,9 @@ namespace Sentio {
 class AudioSource
 {
 public:
+    // More channels than any real file has; a header that says more is broken.
+    static constexpr int kMaxChannels = 64;
+
     virtual ~AudioSource() = default;
 
     // MP3 files by their extension through libmpg123, everything else through
@@ -19,16 +22,28 @@ public:
 
     double rate() const { return m_rate; }
     // Fills up to `capacity` samples; 0 at the end of the stream or on a read
-    // error (then `failed()` tells which).
+    // error (then `failed()` tells which and `errorText()` why).
     virtual std::size_t read(float* mono, std::size_t capacity) = 0;
     bool failed() const { return m_failed; }
-    // Samples the file announces, or -1 when it does not say.
-    long declaredSamples() const { return m_declared; }
+    const std::string& errorText() const { return m_error; }
+    // Samples the file states exactly (a WAV header, an MP3 info frame), or -1
+    // when it does not: an MP3 without an info frame only lets the decoder
+    // guess from the file size, and tags and cover art throw that guess off.
+    long exactSamples() const { return m_exact; }
 
 protected:
+    void fail(std::string reason)
+    {
+        m_failed = true;
+        m_error = std::move(reason);
+    }
+
     double m_rate = 0.0;
-    long m_declared = -1;
+    long m_exact = -1;
+
+private:
     bool m_failed = false;
+    std::string m_error;
 };
 
 } // namespace Sentio

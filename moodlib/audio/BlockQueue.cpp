@@ -4,14 +4,15 @@ namespace Sentio {
 
 BlockQueue::BlockQueue(std::size_t capacity) : m_capacity(capacity > 0 ? capacity : 1) {}
 
-void BlockQueue::push(std::vector<float> block)
+bool BlockQueue::push(std::vector<float> block)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     m_changed.wait(lock, [this] { return m_closed || m_blocks.size() < m_capacity; });
     if (m_closed)
-        return;
+        return false;
     m_blocks.push_back(std::move(block));
     m_changed.notify_all();
+    return true;
 }
 
 bool BlockQueue::pop(std::vector<float>& block)

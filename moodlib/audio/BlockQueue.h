@@ -15,8 +15,8 @@ class BlockQueue
 public:
     explicit BlockQueue(std::size_t capacity);
 
-    // Blocks while the queue is full. Ignored once closed.
-    void push(std::vector<float> block);
+    // Blocks while the queue is full. False, and the block dropped, once closed.
+    bool push(std::vector<float> block);
     // False when the queue is closed and empty.
     bool pop(std::vector<float>& block);
     // No more blocks will come; wakes both sides.

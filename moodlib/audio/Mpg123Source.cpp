@@ -52,8 +52,14 @@ std::unique_ptr<AudioSource> Mpg123Source::open(const std::string& path, std::st
         return nullptr;
     }
     source->m_rate = static_cast<double>(rate);
+    // Only an encoder's info frame (it records the encoder delay) makes the
+    // length exact; without one mpg123_length() extrapolates from the file size.
+    long delay = -1;
+    double unused = 0.0;
     const off_t length = mpg123_length(h);
-    source->m_declared = length > 0 ? static_cast<long>(length) : -1;
+    if (mpg123_getstate(h, MPG123_ENC_DELAY, &delay, &unused) == MPG123_OK && delay >= 0 &&
+        length > 0)
+        source->m_exact = static_cast<long>(length);
     return source;
 }
 
@@ -70,7 +76,7 @@ std::size_t Mpg123Source::read(float* mono, std::size_t capacity)
             m_done = true;
         } else if (rc != MPG123_OK && rc != MPG123_NEW_FORMAT) {
             m_done = true;
-            m_failed = true;
+            fail(mpg123_strerror(m_handle));
         }
     }
     return filled;

@@ -19,6 +19,8 @@ public:
 
 private:
     SndfileSource() = default;
+    void mixDown(std::size_t frames, float* mono) const;
+    void checkError();
 
     sf_private_tag* m_file = nullptr;
     int m_channels = 0;

@@ -15,9 +15,10 @@ namespace {
 
 const std::string kDirectory = "./resources/mer_data/";
 
+// Cut at either separator, so a path from any system keeps only its file name.
 std::string baseName(const std::string& path)
 {
-    const std::size_t slash = path.find_last_of('\\');
+    const std::size_t slash = path.find_last_of("/\\");
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
@@ -40,6 +41,7 @@ void FeatureExtractor::run(const std::vector<std::string>& files, std::vector<so
 {
     LibraryState& state = LibraryState::instance();
     state.debug("MoodExtractor::ExtractFeatures(): extracting features...");
+    state.lastErrors.clear();
     std::error_code ignored;
     std::filesystem::create_directories(kDirectory, ignored);
     writeCollection(files);
@@ -73,7 +75,12 @@ void FeatureExtractor::run(const std::vector<std::string>& files, std::vector<so
         std::string error;
         if (!analyzer.analyze(path, features, error)) {
             state.debug("MoodExtractor::ExtractFeatures(): skipping " + path + ": " + error);
+            state.lastErrors.push_back(path + ": " + error);
             continue;
+        }
+        if (!features.note.empty()) {
+            state.debug("MoodExtractor::ExtractFeatures(): " + path + ": " + features.note);
+            state.lastErrors.push_back(path + ": " + features.note);
         }
         state.messageBuffer << "MoodExtractor::extract_tempo_flux(): bpm_estimate = "
                             << features.tempo;

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <charconv>
+#include <functional>
 #include <thread>
 
 namespace Sentio {
@@ -16,6 +18,36 @@ constexpr std::size_t kBlock = 65536;
 constexpr std::size_t kQueuedBlocks = 4;
 // A decoder may drop a frame or two at the end; more than that is a cut file.
 constexpr long kTruncationSlack = 2 * 1152;
+
+// "12.3 s", with a point whatever the locale.
+std::string seconds(long samples, double rate)
+{
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, static_cast<double>(samples) / rate,
+                                   std::chars_format::fixed, 1);
+    return std::string(text, end.ptr) + " s";
+}
+
+// The decoding thread. Nothing may escape it: that would end the host process.
+void decodeInto(AudioSource& source, BlockQueue& queue, std::string& error)
+{
+    try {
+        for (;;) {
+            std::vector<float> block(kBlock);
+            const std::size_t got = source.read(block.data(), block.size());
+            if (got == 0)
+                break;
+            block.resize(got);
+            if (!queue.push(std::move(block)))
+                break; // the analysis gave up
+        }
+    } catch (const std::exception& e) {
+        error = std::string("decoding stopped: ") + e.what();
+    } catch (...) {
+        error = "decoding stopped";
+    }
+    queue.close();
+}
 
 } // namespace
 
@@ -31,10 +63,13 @@ FileAnalyzer::~FileAnalyzer() = default;
 bool FileAnalyzer::analyze(const std::string& path, FileFeatures& out, std::string& error)
 {
     std::unique_ptr<AudioSource> source = AudioSource::open(path, error);
-    if (!source)
-        return false;
-    if (!m_timbre || m_rate != source->rate()) {
-        m_rate = source->rate();
+    return source && analyze(*source, out, error);
+}
+
+bool FileAnalyzer::analyze(AudioSource& source, FileFeatures& out, std::string& error)
+{
+    if (!m_timbre || m_rate != source.rate()) {
+        m_rate = source.rate();
         m_timbre = std::make_unique<TimbreFeatures>(m_windowSize, m_rate);
         m_tonal = std::make_unique<TonalProfile>(m_rate);
     }
@@ -45,26 +80,17 @@ bool FileAnalyzer::analyze(const std::string& path, FileFeatures& out, std::stri
     m_sumSq.assign(m_frame.size(), 0.0);
     m_segments.clear();
     out = FileFeatures();
-    out.rate = source->rate();
-    return decode(*source, out, error);
+    out.rate = source.rate();
+    return decode(source, out, error);
 }
 
 bool FileAnalyzer::decode(AudioSource& source, FileFeatures& out, std::string& error)
 {
     TempoEstimator tempo(source.rate());
     BlockQueue queue(kQueuedBlocks);
+    std::string decoderError;
     // Decoding runs beside the analysis, so a song costs little more than its decode.
-    std::thread decoder([&source, &queue] {
-        for (;;) {
-            std::vector<float> block(kBlock);
-            const std::size_t got = source.read(block.data(), block.size());
-            if (got == 0)
-                break;
-            block.resize(got);
-            queue.push(std::move(block));
-        }
-        queue.close();
-    });
+    std::thread decoder(&decodeInto, std::ref(source), std::ref(queue), std::ref(decoderError));
     try {
         std::vector<float> block;
         while (queue.pop(block)) {
@@ -72,24 +98,34 @@ bool FileAnalyzer::decode(AudioSource& source, FileFeatures& out, std::string& e
             out.samples += static_cast<long>(block.size());
             addSamples(block.data(), block.size());
         }
-    } catch (...) {
-        queue.close();
-        decoder.join();
-        error = "out of memory";
-        return false;
+    } catch (const std::exception& e) {
+        error = std::string("analysis stopped: ") + e.what();
     }
+    queue.close();
     decoder.join();
-    if (source.failed())
-        error = "the file could not be decoded";
-    else if (out.samples == 0)
-        error = "the file holds no audio";
-    else if (source.declaredSamples() > out.samples + kTruncationSlack)
-        error = "the file ends before its announced length";
+    if (error.empty())
+        error = decoderError;
+    if (error.empty() && out.samples == 0)
+        error = source.failed() ? "the file could not be decoded: " + source.errorText()
+                                : "the file holds no audio";
     if (!error.empty())
         return false;
+    out.note = judge(source, out);
     out.tempo = tempo.finish();
     finish(out);
     return true;
+}
+
+std::string FileAnalyzer::judge(const AudioSource& source, const FileFeatures& out) const
+{
+    const std::string decoded = seconds(out.samples, m_rate);
+    if (source.failed())
+        return "decoding stopped after " + decoded + " (" + source.errorText() +
+               "); analysed what decoded";
+    if (source.exactSamples() > out.samples + kTruncationSlack)
+        return "the file ends before its stated length (" + decoded + " of " +
+               seconds(source.exactSamples(), m_rate) + "); analysed what decoded";
+    return {};
 }
 
 void FileAnalyzer::addSamples(const float* samples, std::size_t count)

@@ -22,6 +22,9 @@ struct FileFeatures
     // segment the mean of its windows' timbre, mode and key clarity values.
     // The tempo is not in them.
     std::vector<std::vector<double>> vectors;
+    // Set when only part of the file could be analysed (a cut file, a decoder
+    // error after the first samples): why, and how much was analysed.
+    std::string note;
 };
 
 // Decodes a file once, block by block, and feeds the same samples to the
@@ -32,12 +35,17 @@ public:
     FileAnalyzer(std::size_t windowSize, bool wholeSong, int windowsPerSegment);
     ~FileAnalyzer();
 
-    // False, with the reason, for a file that cannot be read, holds no audio
-    // or ends before the length it announces.
+    // False, with the reason, for a file that cannot be read or decoded, or
+    // holds no audio. A file that decodes only in part (cut short, garbage at
+    // its end) is analysed as far as it decodes, as players play it, and says
+    // so in `out.note`.
     bool analyze(const std::string& path, FileFeatures& out, std::string& error);
+    // The same for a source already open.
+    bool analyze(AudioSource& source, FileFeatures& out, std::string& error);
 
 private:
     bool decode(AudioSource& source, FileFeatures& out, std::string& error);
+    std::string judge(const AudioSource& source, const FileFeatures& out) const;
     void addSamples(const float* samples, std::size_t count);
     void window(const float* samples);
     void closeSegment();

@@ -11,6 +11,7 @@ const char* const kLabel = "666";
 ArffWriter::ArffWriter(const std::string& fileName, const std::vector<std::string>& attributes)
     : m_out(fileName, std::ios::out | std::ios::trunc)
 {
+    m_out.imbue(std::locale::classic());
     m_out << "@relation featmatrix.arff\n";
     for (const std::string& name : attributes)
         m_out << "@attribute " << name << " real\n";

@@ -10,6 +10,11 @@ LibraryState& LibraryState::instance()
     return state;
 }
 
+LibraryState::LibraryState()
+{
+    messageBuffer.imbue(std::locale::classic());
+}
+
 void LibraryState::debug(const std::string& text)
 {
     if (!debugEnabled)

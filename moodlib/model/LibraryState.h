@@ -23,10 +23,13 @@ public:
     std::vector<double> featureMax;
     // Which records the table is for: 0 whole-song, 1 windowed, -1 none yet.
     int tableKind = -1;
+    // "PATH: REASON" for every file of the last extraction that gave no
+    // record, or a record of only part of the file.
+    std::vector<std::string> lastErrors;
     std::ostringstream messageBuffer;
 
 private:
-    LibraryState() = default;
+    LibraryState();
 };
 
 } // namespace Sentio

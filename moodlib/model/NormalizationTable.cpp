@@ -2,10 +2,10 @@
 
 #include "features/FeatureLayout.h"
 #include "model/LibraryState.h"
+#include "model/NumberText.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -70,6 +70,7 @@ bool NormalizationTable::write(const std::string& fileName)
     std::ofstream out(fileName, std::ios::out | std::ios::trunc);
     if (!out)
         return false;
+    out.imbue(std::locale::classic());
     const std::size_t n = std::min(state.featureNames.size(), state.featureMin.size());
     for (std::size_t b = 0; b < n; ++b)
         out << state.featureNames[b] << '\t' << state.featureMin[b] << '\t' << state.featureMax[b]
@@ -94,8 +95,8 @@ bool NormalizationTable::read(const std::string& fileName, int kind)
     // A last line with fewer than three tokens is ignored.
     while (in >> name >> min >> max) {
         state.featureNames.push_back(name);
-        state.featureMin.push_back(std::atof(min.c_str()));
-        state.featureMax.push_back(std::atof(max.c_str()));
+        state.featureMin.push_back(NumberText::toDouble(min));
+        state.featureMax.push_back(NumberText::toDouble(max));
     }
     state.tableKind = kind;
     return true;

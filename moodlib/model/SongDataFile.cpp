@@ -1,6 +1,8 @@
 #include "model/SongDataFile.h"
 
-#include <cstdlib>
+#include "model/NumberText.h"
+
+#include <limits>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -9,7 +11,6 @@ namespace Sentio {
 
 namespace {
 
-constexpr std::streamsize kMaxNameLength = 255;
 constexpr std::size_t kHeaderTokens = 7;
 
 void writeValues(std::ostream& out, const std::vector<double>& values)
@@ -25,11 +26,6 @@ std::vector<std::string> tokenize(const std::string& text)
     return {std::istream_iterator<std::string>(in), std::istream_iterator<std::string>()};
 }
 
-double toDouble(const std::string& token)
-{
-    return std::atof(token.c_str());
-}
-
 } // namespace
 
 bool SongDataFile::write(const song_data& record, const std::string& fileName)
@@ -37,6 +33,7 @@ bool SongDataFile::write(const song_data& record, const std::string& fileName)
     std::ofstream out(fileName, std::ios::out | std::ios::trunc);
     if (!out)
         return false;
+    out.imbue(std::locale::classic());
     out << record.song << '\n'
         << record.windowed << '\n'
         << record.samples << '\n'
@@ -56,8 +53,8 @@ bool SongDataFile::write(const song_data& record, const std::string& fileName)
 SongDataFile::ReadResult SongDataFile::read(song_data& record, const std::string& fileName)
 {
     std::ifstream in(fileName);
-    char name[kMaxNameLength + 1] = {};
-    in.getline(name, sizeof name);
+    std::string name;
+    std::getline(in, name);
     record.song = name;
     if (!in)
         return ReadResult::Empty;
@@ -67,34 +64,49 @@ SongDataFile::ReadResult SongDataFile::read(song_data& record, const std::string
     if (tokens.size() < kHeaderTokens)
         return ReadResult::Empty;
 
-    const long long annotationCount = std::atol(tokens[5].c_str());
-    const long long nFeatures = std::atoi(tokens[4].c_str());
-    if (annotationCount < 0 || nFeatures < 0 ||
-        tokens.size() < kHeaderTokens + static_cast<std::size_t>(annotationCount))
+    Header h;
+    if (!readHeader(tokens, rest.size(), h))
         return ReadResult::Truncated;
-    std::size_t next = 6 + static_cast<std::size_t>(annotationCount);
-    const long long vectorCount = std::atol(tokens[next++].c_str());
-    const std::size_t valuesLeft = tokens.size() - next;
-    // Every vector stands on a line of its own, so even empty ones need a byte each.
-    if (vectorCount < 0 || static_cast<unsigned long long>(vectorCount) > rest.size() ||
-        (nFeatures > 0 && static_cast<unsigned long long>(vectorCount) >
-                              valuesLeft / static_cast<unsigned long long>(nFeatures)))
-        return ReadResult::Truncated;
-
-    record.windowed = std::atoi(tokens[0].c_str());
-    record.samples = std::atol(tokens[1].c_str());
-    record.rate = toDouble(tokens[2]);
-    record.slice = toDouble(tokens[3]);
-    record.nFeatures = static_cast<int>(nFeatures);
-    for (long long i = 0; i < annotationCount; ++i)
-        record.annotations.push_back(toDouble(tokens[6 + static_cast<std::size_t>(i)]));
-    record.vectors.assign(static_cast<std::size_t>(vectorCount), {});
+    record.windowed = static_cast<int>(h.windowed);
+    record.samples = static_cast<long>(h.samples);
+    record.rate = NumberText::toDouble(tokens[2]);
+    record.slice = NumberText::toDouble(tokens[3]);
+    record.nFeatures = static_cast<int>(h.nFeatures);
+    for (long long i = 0; i < h.annotations; ++i)
+        record.annotations.push_back(NumberText::toDouble(tokens[6 + static_cast<std::size_t>(i)]));
+    std::size_t next = h.firstValue;
+    record.vectors.assign(static_cast<std::size_t>(h.vectors), {});
     for (std::vector<double>& vector : record.vectors) {
-        vector.resize(static_cast<std::size_t>(nFeatures));
+        vector.resize(static_cast<std::size_t>(h.nFeatures));
         for (double& value : vector)
-            value = toDouble(tokens[next++]);
+            value = NumberText::toDouble(tokens[next++]);
     }
     return ReadResult::Ok;
+}
+
+// The counts of a file, each checked against its type and against the data
+// actually present, so nothing is read past the end.
+bool SongDataFile::readHeader(const std::vector<std::string>& tokens, std::size_t textSize,
+                              Header& h)
+{
+    constexpr long long kIntMax = std::numeric_limits<int>::max();
+    constexpr long long kLongMax = std::numeric_limits<long>::max();
+    if (!NumberText::toInteger(tokens[0], std::numeric_limits<int>::min(), kIntMax, h.windowed) ||
+        !NumberText::toInteger(tokens[1], std::numeric_limits<long>::min(), kLongMax, h.samples) ||
+        !NumberText::toInteger(tokens[4], 0, kIntMax, h.nFeatures) ||
+        !NumberText::toInteger(tokens[5], 0, kIntMax, h.annotations) ||
+        tokens.size() < kHeaderTokens + static_cast<std::size_t>(h.annotations))
+        return false;
+    const std::size_t countAt = 6 + static_cast<std::size_t>(h.annotations);
+    if (!NumberText::toInteger(tokens[countAt], 0, kIntMax, h.vectors))
+        return false;
+    h.firstValue = countAt + 1;
+    const std::size_t valuesLeft = tokens.size() - h.firstValue;
+    const auto vectors = static_cast<unsigned long long>(h.vectors);
+    // Every vector stands on a line of its own, so even empty ones need a byte each.
+    return vectors <= textSize &&
+           (h.nFeatures == 0 ||
+            vectors <= valuesLeft / static_cast<unsigned long long>(h.nFeatures));
 }
 
 } // namespace Sentio

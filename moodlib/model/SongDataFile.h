@@ -3,6 +3,7 @@
 #include "song_data.h"
 
 #include <string>
+#include <vector>
 
 namespace Sentio {
 
@@ -21,6 +22,15 @@ public:
     };
     // On anything but Ok the record is unchanged apart from `song`.
     static ReadResult read(song_data& record, const std::string& fileName);
+
+private:
+    struct Header
+    {
+        long long windowed = 0, samples = 0, nFeatures = 0, annotations = 0, vectors = 0;
+        std::size_t firstValue = 0; // token of the first vector value
+    };
+    static bool readHeader(const std::vector<std::string>& tokens, std::size_t textSize,
+                           Header& h);
 };
 
 } // namespace Sentio

@@ -94,9 +94,14 @@ bool writeWav(const QString& path, const std::vector<float>& mono, int rate, int
 
 bool encodeMp3(const QString& wav, const QString& mp3)
 {
+    return encodeMp3(wav, mp3, {QStringLiteral("-b"), QStringLiteral("128")});
+}
+
+bool encodeMp3(const QString& wav, const QString& mp3, const QStringList& options)
+{
     QProcess lame;
-    lame.start(QStringLiteral("lame"),
-               {QStringLiteral("--quiet"), QStringLiteral("-b"), QStringLiteral("128"), wav, mp3});
+    lame.start(QStringLiteral("lame"), QStringList{QStringLiteral("--quiet")} + options +
+                                           QStringList{wav, mp3});
     return lame.waitForFinished(60000) && lame.exitStatus() == QProcess::NormalExit &&
            lame.exitCode() == 0;
 }

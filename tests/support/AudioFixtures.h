@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <vector>
@@ -22,5 +23,8 @@ std::vector<float> scaled(std::vector<float> s, double gain);
 bool writeWav(const QString& path, const std::vector<float>& mono, int rate, int channels = 1);
 // Encodes a WAV file with lame (quiet, CBR 128 kbit/s); false when lame fails.
 bool encodeMp3(const QString& wav, const QString& mp3);
+// The same with lame's own options instead of "-b 128" (e.g. "-t" for no
+// info frame, "-V 4" for VBR).
+bool encodeMp3(const QString& wav, const QString& mp3, const QStringList& options);
 
 } // namespace AudioFixtures

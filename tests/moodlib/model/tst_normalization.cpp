@@ -1,4 +1,5 @@
 #include "CapturedFd.h"
+#include "CommaLocale.h"
 #include "model/LibraryState.h"
 #include "model/NormalizationTable.h"
 #include "TestFiles.h"
@@ -108,6 +109,23 @@ private slots:
         QCOMPARE(s.featureNames, (std::vector<std::string>{"Mean_Centroid", "Tempo"}));
         QCOMPARE(s.featureMin, (std::vector<double>{0.123457, -1e-07}));
         QCOMPARE(s.featureMax, (std::vector<double>{2.5, 1e6}));
+    }
+
+    // A Qt host adopts the user's locale; the table must not follow it.
+    void tablesIgnoreACommaDecimalLocale()
+    {
+        CommaLocale comma;
+        QVERIFY2(comma.active(), "no comma-decimal locale: run scripts/install-deps.sh");
+        LibraryState& s = LibraryState::instance();
+        NormalizationTable::compute({record({{0.25, 1234.5}}), record({{0.75, 2e-5}})});
+        s.featureNames = {"Mean_Centroid", "Tempo"};
+        QVERIFY(NormalizationTable::write(path("comma.dat")));
+        QCOMPARE(TestFiles::read(QString::fromStdString(path("comma.dat"))),
+                 QByteArray("Mean_Centroid\t0.25\t0.75\nTempo\t2e-05\t1234.5\n"));
+        QVERIFY(NormalizationTable::read(path("comma.dat"), 0));
+        QCOMPARE(s.featureMin, (std::vector<double>{0.25, 2e-5}));
+        QCOMPARE(s.featureMax, (std::vector<double>{0.75, 1234.5}));
+        QCOMPARE(NormalizationTable::normalize(0.5, 0), 0.5);
     }
 
     void tableWithoutExtractionNamesGetsTheLayoutNames()

@@ -1,5 +1,6 @@
 #include "AudioFixtures.h"
 #include "CapturedFd.h"
+#include "CommaLocale.h"
 #include "MoodExtractor.h"
 
 #include <QDir>
@@ -129,6 +130,29 @@ private slots:
             QRegularExpression(QStringLiteral("\\ngamma ([0-9.e+-]+)\\n")).match(text);
         QVERIFY(m.hasMatch());
         QVERIFY(std::abs(m.captured(1).toDouble() - 1.0 / 45) < 1e-6);
+    }
+
+    // Model files are LIBSVM's text; under a comma locale they must still be
+    // written with points and read back to the same predictions.
+    void modelsIgnoreACommaDecimalLocale()
+    {
+        const int k = 3;
+        const std::vector<song_data> songs = {record({vectorAt(1.0, k, 1), vectorAt(1.2, k, 2)}),
+                                              record({vectorAt(3.0, k, 3), vectorAt(3.2, k, 4)})};
+        computeTable(songs);
+        std::vector<double> plain;
+        QCOMPARE(MoodExtractor::TrainRegressionModel(str(file("plain.svm")), songs, {-0.4, 0.6}), 1);
+        QCOMPARE(MoodExtractor::PredictSongValue(str(file("plain.svm")), songs, plain), 1);
+
+        CommaLocale comma;
+        QVERIFY2(comma.active(), "no comma-decimal locale: run scripts/install-deps.sh");
+        computeTable(songs);
+        QCOMPARE(MoodExtractor::TrainRegressionModel(str(file("comma.svm")), songs, {-0.4, 0.6}), 1);
+        QVERIFY(!modelText(file("comma.svm")).contains(QLatin1Char(',')));
+        QCOMPARE(modelText(file("comma.svm")), modelText(file("plain.svm")));
+        std::vector<double> again;
+        QCOMPARE(MoodExtractor::PredictSongValue(str(file("comma.svm")), songs, again), 1);
+        QCOMPARE(again, plain);
     }
 
     void onePredictionPerVectorInOrder()

@@ -1,4 +1,5 @@
 #include "CapturedFd.h"
+#include "CommaLocale.h"
 #include "MoodExtractor.h"
 #include "TestFiles.h"
 
@@ -177,8 +178,6 @@ private slots:
         QTest::newRow("name only") << QByteArray("name\n") << QByteArray("name") << empty;
         QTest::newRow("six tokens")
             << QByteArray("name\n0\n1\n2\n3\n4\n5\n") << QByteArray("name") << empty;
-        QTest::newRow("long first line")
-            << QByteArray(300, 'n') + full.mid(4) << QByteArray(255, 'n') << empty;
         // Every cut of a valid file before its last value is a truncated file.
         for (const int keep : {26, 30, 33, 36}) {
             QTest::addRow("cut after %d bytes", keep)
@@ -194,6 +193,16 @@ private slots:
             << QByteArray("name\n0\n1\n1\n0\n2\n0\n-1\n") << QByteArray("name") << cut;
         QTest::newRow("huge vector count of empty vectors")
             << QByteArray("name\n0\n1\n1\n0\n0\n0\n999999999999\n") << QByteArray("name") << cut;
+        // Counts past their type's range are as good as garbage (atoi's result is undefined).
+        QTest::newRow("windowed beyond int")
+            << QByteArray("name\n99999999999\n1\n1\n0\n2\n0\n0\n") << QByteArray("name") << cut;
+        QTest::newRow("samples beyond long")
+            << QByteArray("name\n0\n99999999999999999999\n1\n0\n2\n0\n0\n") << QByteArray("name")
+            << cut;
+        QTest::newRow("feature count beyond int")
+            << QByteArray("name\n0\n1\n1\n0\n4294967298\n0\n0\n") << QByteArray("name") << cut;
+        QTest::newRow("vector count beyond int")
+            << QByteArray("name\n0\n1\n1\n0\n0\n0\n4294967297\n") << QByteArray("name") << cut;
         QTest::newRow("huge feature count")
             << QByteArray("name\n0\n1\n1\n0\n2000000000\n0\n2000000000\n1\n") << QByteArray("name")
             << cut;
@@ -221,6 +230,44 @@ private slots:
         QCOMPARE(r.nFeatures, before.nFeatures);
         QCOMPARE(r.annotations, before.annotations);
         QCOMPARE(r.vectors, before.vectors);
+    }
+
+    void longAndNonAsciiNamesRoundTrip_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::newRow("255 characters") << QByteArray(255, 'a');
+        QTest::newRow("300 characters") << QByteArray(300, 'b') + ".mp3";
+        QTest::newRow("4000 characters") << QByteArray(4000, 'c');
+        QTest::newRow("non-ASCII") << QByteArray("Canci\xc3\xb3n \xe9\x9b\xa8 - \xd0\x9f\xd0\xb5\xd1\x81\xd0\xbd\xd1\x8f.mp3");
+    }
+    void longAndNonAsciiNamesRoundTrip()
+    {
+        QFETCH(QByteArray, name);
+        song_data saved = windowedRecord();
+        saved.song = name.toStdString();
+        QCOMPARE(MoodExtractor::SaveSongData(saved, str(path("named.dat"))), 1);
+        song_data loaded;
+        QCOMPARE(MoodExtractor::LoadSongData(loaded, str(path("named.dat"))), 1);
+        QCOMPARE(loaded.song, saved.song);
+        QCOMPARE(loaded.vectors, saved.vectors);
+    }
+
+    // A Qt host adopts the user's locale; the cache must not follow it.
+    void cacheFilesIgnoreACommaDecimalLocale()
+    {
+        CommaLocale comma;
+        QVERIFY2(comma.active(), "no comma-decimal locale: run scripts/install-deps.sh");
+        song_data saved = windowedRecord();
+        saved.rate = 22050.5;
+        saved.vectors = {{0.25, 1234.5, -0.125}};
+        QCOMPARE(MoodExtractor::SaveSongData(saved, str(path("comma.dat"))), 1);
+        const QByteArray text = TestFiles::read(path("comma.dat"));
+        QVERIFY2(text.contains("0.25 1234.5 -0.125 \n") && !text.contains(','), text.constData());
+        song_data loaded;
+        QCOMPARE(MoodExtractor::LoadSongData(loaded, str(path("comma.dat"))), 1);
+        QCOMPARE(loaded.rate, 22050.5);
+        QCOMPARE(loaded.annotations, saved.annotations);
+        QCOMPARE(loaded.vectors, saved.vectors);
     }
 
     void saveTruncatesAnOlderLongerFile()
