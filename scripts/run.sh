@@ -16,7 +16,7 @@ mkdir -p run/resources
 cp -rn resources/. run/resources/
 cp -r resources/icons resources/scripts run/resources/
 cp resources/moodtrack/default.PNG run/resources/moodtrack/
-for f in default_arousal_model.svm default_valence_model.svm norm_tracking.dat arousal_tracking.svm; do
+for f in default_arousal_model.svm default_valence_model.svm norm_tracking.dat arousal_tracking.svm valence_tracking.svm; do
   if [ -f "resources/mer_data/$f" ]; then cp "resources/mer_data/$f" run/resources/mer_data/; fi
 done
 mkdir -p run/resources/logs run/resources/mer_data/song_data_cache run/resources/moodtrack

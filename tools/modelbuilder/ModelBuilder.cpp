@@ -109,14 +109,13 @@ int ModelBuilder::run()
     }
     std::cout << "chosen: arousal " << arousal->recipe.name << ", valence " << valence->recipe.name << "\n";
 
-    Ranking tracking;
-    std::size_t rows = 0;
+    TrackingResult tracking;
     if (!writeFactoryModels(arousal->recipe, valence->recipe) ||
-        !writeTrackingModel(arousal->recipe, tracking, rows)) {
+        !writeTrackingModels(arousal->recipe, valence->recipe, tracking)) {
         std::cerr << "training the factory models failed\n";
         return 1;
     }
-    ModelReport report{results, *arousal, *valence, tracking, rows, m_training, m_isovat, m_options};
+    ModelReport report{results, *arousal, *valence, tracking, m_training, m_isovat, m_options};
     report.write(m_options.report);
     std::cout << "report written to " << m_options.report << "\n";
     return 0;
@@ -218,39 +217,71 @@ bool ModelBuilder::writeFactoryModels(const Recipe& arousalRecipe, const Recipe&
            install("default_valence_model.svm", "valence_model.svm");
 }
 
-bool ModelBuilder::writeTrackingModel(const Recipe& recipe, Ranking& tracking, std::size_t& rows)
+bool ModelBuilder::writeTrackingModels(const Recipe& arousalRecipe, const Recipe& valenceRecipe,
+                                       TrackingResult& result)
 {
-    std::vector<song_data> records;
-    std::vector<double> arousal;
+    // One table serves both models, so it covers the windows of both recipes' clips.
+    std::vector<song_data> all;
+    std::vector<std::optional<double>> arousal, valence;
     std::size_t windows = 0;
     for (const Clip& clip : m_training) {
-        if (!recipe.takes(clip) || !label(clip, true))
+        const std::optional<double> a = arousalRecipe.takes(clip) ? label(clip, true) : std::nullopt;
+        const std::optional<double> v = valenceRecipe.takes(clip) ? label(clip, false) : std::nullopt;
+        if (!a && !v)
             continue;
         if (std::optional<song_data> record = m_store.windowed(clip)) {
             windows += record->vectors.size();
-            records.push_back(std::move(*record));
-            arousal.push_back(*label(clip, true));
+            all.push_back(std::move(*record));
+            arousal.push_back(a);
+            valence.push_back(v);
         }
     }
-    // Every window of a clip carries the clip's arousal; keep an even sample of them.
-    const std::size_t stride = std::max<std::size_t>(1, (windows + m_options.trackingRows - 1) / m_options.trackingRows);
-    rows = 0;
+    thinWindows(all, windows);
+    if (MoodExtractor::NormalizeFeatures(all, true) != 1 ||
+        !trainTracking("arousal_tracking.svm", all, arousal, 'A', result.arousal, result.arousalRows) ||
+        !trainTracking("valence_tracking.svm", all, valence, 'V', result.valence, result.valenceRows))
+        return false;
+    return install("norm_tracking.dat", "norm_tracking.dat") &&
+           install("arousal_tracking.svm", "arousal_tracking.svm") &&
+           install("valence_tracking.svm", "valence_tracking.svm");
+}
+
+// LIBSVM's training time grows with the square of the rows: keep an even
+// sample of every clip's windows, about `trackingRows` in all.
+void ModelBuilder::thinWindows(std::vector<song_data>& records, std::size_t windows) const
+{
+    const std::size_t stride =
+        std::max<std::size_t>(1, (windows + m_options.trackingRows - 1) / m_options.trackingRows);
     for (std::size_t r = 0; r < records.size(); ++r) {
         std::vector<std::vector<double>> kept;
         for (std::size_t v = r % stride; v < records[r].vectors.size(); v += stride)
             kept.push_back(records[r].vectors[v]);
         if (kept.empty())
             kept.push_back(records[r].vectors.front());
-        rows += kept.size();
         records[r].vectors = std::move(kept);
     }
-    const std::string model = "resources/mer_data/arousal_tracking.svm";
-    if (MoodExtractor::NormalizeFeatures(records, true) != 1 ||
-        MoodExtractor::TrainRegressionModel(model, records, arousal) != 1)
+}
+
+// Every window of a clip carries the clip's value on the axis.
+bool ModelBuilder::trainTracking(const std::string& name, const std::vector<song_data>& all,
+                                 const std::vector<std::optional<double>>& targets, char axis,
+                                 Ranking& ranking, std::size_t& rows)
+{
+    std::vector<song_data> records;
+    std::vector<double> values;
+    rows = 0;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (!targets[i])
+            continue;
+        records.push_back(all[i]);
+        values.push_back(*targets[i]);
+        rows += all[i].vectors.size();
+    }
+    const std::string model = "resources/mer_data/" + name;
+    if (MoodExtractor::TrainRegressionModel(model, records, values) != 1)
         return false;
-    tracking = rankIsovat(model, 'A', true);
-    return install("norm_tracking.dat", "norm_tracking.dat") &&
-           install("arousal_tracking.svm", "arousal_tracking.svm");
+    ranking = rankIsovat(model, axis, true);
+    return true;
 }
 
 bool ModelBuilder::install(const std::string& name, const std::string& as)

@@ -5,6 +5,7 @@
 #include "Manifest.h"
 
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -39,6 +40,14 @@ struct RecipeResult
     double choice(bool arousal) const;
 };
 
+// The two windowed models of the tracking images and their isovat-dev rankings
+// (by the mean of each clip's window predictions).
+struct TrackingResult
+{
+    Ranking arousal, valence;
+    std::size_t arousalRows = 0, valenceRows = 0;
+};
+
 // Builds the factory models (run it in the work folder: the library writes its
 // tables and by-products below ./resources/ there): evaluates every recipe by grouped cross-validation
 // and by the isovat-dev ranking test, trains the chosen one and writes the
@@ -54,7 +63,11 @@ private:
     RecipeResult evaluate(const Recipe& recipe);
     Ranking rankIsovat(const std::string& modelFile, char axis, bool windowed);
     bool writeFactoryModels(const Recipe& arousal, const Recipe& valence);
-    bool writeTrackingModel(const Recipe& recipe, Ranking& tracking, std::size_t& rows);
+    bool writeTrackingModels(const Recipe& arousal, const Recipe& valence, TrackingResult& result);
+    void thinWindows(std::vector<Sentio::song_data>& records, std::size_t windows) const;
+    bool trainTracking(const std::string& name, const std::vector<Sentio::song_data>& all,
+                       const std::vector<std::optional<double>>& targets, char axis,
+                       Ranking& ranking, std::size_t& rows);
     bool install(const std::string& name, const std::string& as);
 
     BuildOptions m_options;

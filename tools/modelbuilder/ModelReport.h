@@ -6,14 +6,13 @@
 #include <vector>
 
 // The markdown report of a model build: corpus, targets, every recipe's
-// figures, the choice, and the tracking model.
+// figures, the choice, and the tracking models.
 struct ModelReport
 {
     const std::vector<RecipeResult>& results;
     const RecipeResult& arousal;
     const RecipeResult& valence;
-    const Ranking& tracking;
-    std::size_t trackingRows;
+    const TrackingResult& tracking;
     const std::vector<Clip>& training;
     const std::vector<Clip>& isovat;
     const BuildOptions& options;
