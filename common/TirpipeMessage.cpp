@@ -1,0 +1,74 @@
+#include "TirpipeMessage.h"
+
+#include <QDataStream>
+#include <QElapsedTimer>
+#include <QLocalSocket>
+#include <QtEndian>
+
+const char* const TirpipeMessage::kServerName = "tirpipe";
+
+namespace {
+
+constexpr quint32 kNullString = 0xffffffffu;
+
+} // namespace
+
+QByteArray TirpipeMessage::encode(const QString& text)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_4_0);
+    out << text;
+    return bytes;
+}
+
+QByteArray TirpipeMessage::acknowledgement()
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_4_0);
+    out << qint16(1);
+    return bytes;
+}
+
+TirpipeMessage::Parse TirpipeMessage::parse(const QByteArray& bytes, QString& text)
+{
+    text.clear();
+    if (bytes.size() < 4)
+        return Parse::NeedMore;
+    const quint32 length = qFromBigEndian<quint32>(bytes.constData());
+    if (length == kNullString)
+        return Parse::Complete;
+    // The byte count is read before anything is allocated for it.
+    if (length > kMaxTextBytes || length % 2 != 0)
+        return Parse::Malformed;
+    if (quint32(bytes.size()) - 4u < length)
+        return Parse::NeedMore;
+    if (quint32(bytes.size()) - 4u > length)
+        return Parse::Malformed;
+    QDataStream in(bytes);
+    in.setVersion(QDataStream::Qt_4_0);
+    in >> text;
+    return in.status() == QDataStream::Ok ? Parse::Complete : Parse::Malformed;
+}
+
+bool TirpipeMessage::receive(QLocalSocket& socket, int timeoutMs, QString& text)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray bytes;
+    for (;;) {
+        bytes += socket.readAll();
+        const Parse state = parse(bytes, text);
+        if (state == Parse::Complete)
+            return true;
+        if (state == Parse::Malformed)
+            break;
+        const qint64 left = timeoutMs - clock.elapsed();
+        if (left <= 0 || !socket.waitForReadyRead(int(left)))
+            break;
+    }
+    bytes += socket.readAll();
+    text.clear();
+    return !bytes.isEmpty();
+}
