@@ -26,8 +26,8 @@ TaskFileLock::TaskFileLock(const QString& path)
         m_locked = rc == 0;
     }
     if (!m_locked)
-        LOG_WARN() << "[TaskFileLock::TaskFileLock] Could not lock the file " << path
-                   << ", going on without the lock.";
+        LOG_WARN() << "[TaskFileLock::TaskFileLock] Going on without the lock: could not lock"
+                   << path;
 }
 
 TaskFileLock::~TaskFileLock()
