@@ -2,6 +2,7 @@
 #include "QsLog.h"
 #include "TaksPersistenceManager.h"
 #include "TaskBufferDir.h"
+#include "TaskBufferKit.h"
 #include "WorkerJobs.h"
 
 #include <QDir>
@@ -13,9 +14,10 @@
 #include <memory>
 #include <thread>
 
+using namespace TaskBufferKit;
+
 namespace {
 
-const QString kBuffer = QStringLiteral("resources/tirbuffer.txt");
 // Long enough for a few thousand rewrites on a loaded machine; only a hang reaches it.
 const int kWorkerLimitMs = 280000;
 
@@ -79,14 +81,6 @@ QStringList jobs(const QString& prefix, int from, int to)
     return result;
 }
 
-QByteArray utf8Lines(const QStringList& lines)
-{
-    QByteArray bytes;
-    for (const QString& line : lines)
-        bytes += line.toUtf8() + '\n';
-    return bytes;
-}
-
 // The buffer's lines, without the line feed that ends each.
 QStringList bufferLines()
 {
@@ -120,6 +114,8 @@ private slots:
     {
         m_dir = std::make_unique<TaskBufferDir>();
         QVERIFY(m_dir->isValid());
+        // As after a first rejection; a missing one is logged at every read.
+        QVERIFY(TaskBufferDir::setState(kBlacklist, ""));
     }
 
     void cleanup() { m_dir.reset(); }
@@ -231,7 +227,7 @@ private slots:
 
         std::thread waiter([] { TaksPersistenceManager().persist(QStringLiteral("waiter")); });
         // persist logs before it waits for the lock.
-        const QString waiting = QStringLiteral("[TaksPersistenceManager::persist]  \"waiter\" ");
+        const QString waiting = persisted(QStringLiteral("waiter"));
         for (int i = 0; i < 100000 && !log.messages(QStringLiteral("INFO")).contains(waiting); ++i)
             QThread::msleep(1);
         bool finished = true;
