@@ -28,6 +28,8 @@ public:
              const std::array<QColor, 4>& colors, QWidget* parent = nullptr);
 
     const QList<QwtPlotCurve*>& curves() const { return m_curves; }
+    // Points of the waveform, drawn or not.
+    int pointCount() const { return static_cast<int>(m_x.size()); }
 
 private:
     void setUpFrame();

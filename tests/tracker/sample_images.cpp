@@ -7,6 +7,7 @@
 // The images land in OUTDIR/resources/moodtrack/, the songs in OUTDIR/songs/.
 
 #include "AudioFixtures.h"
+#include "HandMadeSegments.h"
 #include "MusicInfo.h"
 #include "TrackingImage.h"
 
@@ -30,23 +31,6 @@ std::vector<float> pulsing(double hz, int rate, double seconds, double beats, do
     return s;
 }
 
-// Equal segments over the song, in the given quadrants (0 included, which
-// the analysis never gives).
-void setSegments(MusicInfo& song, const std::vector<int>& quadrants)
-{
-    std::vector<double> starts, ends;
-    std::vector<std::int8_t> codes;
-    const double step = song.duration() / quadrants.size();
-    for (std::size_t k = 0; k < quadrants.size(); ++k) {
-        starts.push_back(k * step);
-        ends.push_back((k + 1) * step);
-        codes.push_back(static_cast<std::int8_t>(quadrants[k]));
-    }
-    song.setSegmentStarts(starts);
-    song.setSegmentEnds(ends);
-    song.setSegmentQuadrants(codes);
-}
-
 bool encode(const QString& dir, const QString& name, const std::vector<float>& left,
             const std::vector<float>& right, int rate)
 {
@@ -61,7 +45,7 @@ bool encode(const QString& dir, const QString& name, const std::vector<float>& l
 bool render(int id, const QString& file, double seconds, const std::vector<int>& quadrants)
 {
     MusicInfo song(id, QString(), QString(), QString(), QString(), QString(), file, seconds, 0, 0);
-    setSegments(song, quadrants);
+    HandMadeSegments::apply(song, HandMadeSegments::equal(seconds, quadrants));
     const bool ok = TrackingImage::trackingPlotAndSave(song);
     std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(TrackingImage::filePath(id)));
     return ok;
