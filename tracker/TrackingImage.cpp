@@ -112,12 +112,18 @@ QImage TrackingImage::render(const WaveformEnvelope& wave, int rate, const Music
     }
     LOG_INFO() << "[MERhandler::trackingPlotAndSave] PLOT: After print";
     QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
-    for (const QPoint& p : kClearedPixels)
-        image.setPixel(p, 0);
+    clearReservedPixels(image);
     LOG_INFO() << "[MERhandler::trackingPlotAndSave] PLOT: After hack";
     plot.reset();
     LOG_INFO() << "[MERhandler::trackingPlotAndSave] PLOT: After delete 1";
     return image;
+}
+
+void TrackingImage::clearReservedPixels(QImage& image)
+{
+    for (const QPoint& p : kClearedPixels)
+        if (image.valid(p))
+            image.setPixel(p, 0);
 }
 
 // Written whole or not at all, so a view never shows half an image.

@@ -33,6 +33,10 @@ public:
     // The image of a decoded song; `rate` must be above 0.
     static QImage render(const WaveformEnvelope& wave, int rate, const MusicInfo& song);
 
+    // Sets the ten pixels every tracking image has fully transparent:
+    // (10..12, 33), (10..11, 34), (10..12, 74), (10..11, 75).
+    static void clearReservedPixels(QImage& image);
+
 private:
     static void logSegments(const MusicInfo& song, long long frames);
     static bool save(const QImage& image, int id);
