@@ -66,6 +66,13 @@ public:
     const std::vector<double>& segmentStarts() const { return m_segmentStarts; }
     const std::vector<double>& segmentEnds() const { return m_segmentEnds; }
     const std::vector<std::int8_t>& segmentQuadrants() const { return m_segmentQuadrants; }
+    // Plain setters for segments made by hand; trackingSegments() stays as it was.
+    void setSegmentStarts(const std::vector<double>& starts) { m_segmentStarts = starts; }
+    void setSegmentEnds(const std::vector<double>& ends) { m_segmentEnds = ends; }
+    void setSegmentQuadrants(const std::vector<std::int8_t>& quadrants)
+    {
+        m_segmentQuadrants = quadrants;
+    }
 
 private:
     void copyKeptFields(const MusicInfo& other);

@@ -69,14 +69,23 @@ std::vector<float> scaled(std::vector<float> s, double gain)
     return s;
 }
 
-bool writeWav(const QString& path, const std::vector<float>& mono, int rate, int channels)
+namespace {
+
+qint16 pcm16(float v)
+{
+    return static_cast<qint16>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f));
+}
+
+// Header and interleaved samples; `frame(i, out)` appends frame i's channels.
+template <typename Frame>
+bool writePcm(const QString& path, std::size_t frames, int rate, int channels, Frame frame)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     QDataStream out(&file);
     out.setByteOrder(QDataStream::LittleEndian);
-    const quint32 dataBytes = static_cast<quint32>(mono.size() * 2 * channels);
+    const quint32 dataBytes = static_cast<quint32>(frames * 2 * channels);
     out.writeRawData("RIFF", 4);
     out << quint32(36 + dataBytes);
     out.writeRawData("WAVEfmt ", 8);
@@ -84,12 +93,29 @@ bool writeWav(const QString& path, const std::vector<float>& mono, int rate, int
         << quint32(rate * 2 * channels) << quint16(2 * channels) << quint16(16);
     out.writeRawData("data", 4);
     out << dataBytes;
-    for (float v : mono) {
-        const qint16 pcm = static_cast<qint16>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f));
-        for (int c = 0; c < channels; ++c)
-            out << pcm;
-    }
+    for (std::size_t i = 0; i < frames; ++i)
+        frame(i, out);
     return out.status() == QDataStream::Ok;
+}
+
+} // namespace
+
+bool writeWav(const QString& path, const std::vector<float>& mono, int rate, int channels)
+{
+    return writePcm(path, mono.size(), rate, channels, [&](std::size_t i, QDataStream& out) {
+        const qint16 v = pcm16(mono[i]);
+        for (int c = 0; c < channels; ++c)
+            out << v;
+    });
+}
+
+bool writeStereoWav(const QString& path, const std::vector<float>& left,
+                    const std::vector<float>& right, int rate)
+{
+    auto at = [](const std::vector<float>& s, std::size_t i) { return i < s.size() ? s[i] : 0.0f; };
+    return writePcm(
+        path, std::max(left.size(), right.size()), rate, 2,
+        [&](std::size_t i, QDataStream& out) { out << pcm16(at(left, i)) << pcm16(at(right, i)); });
 }
 
 bool encodeMp3(const QString& wav, const QString& mp3)
@@ -100,8 +126,8 @@ bool encodeMp3(const QString& wav, const QString& mp3)
 bool encodeMp3(const QString& wav, const QString& mp3, const QStringList& options)
 {
     QProcess lame;
-    lame.start(QStringLiteral("lame"), QStringList{QStringLiteral("--quiet")} + options +
-                                           QStringList{wav, mp3});
+    lame.start(QStringLiteral("lame"),
+               QStringList{QStringLiteral("--quiet")} + options + QStringList{wav, mp3});
     return lame.waitForFinished(60000) && lame.exitStatus() == QProcess::NormalExit &&
            lame.exitCode() == 0;
 }

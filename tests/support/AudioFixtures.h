@@ -21,6 +21,9 @@ std::vector<float> scaled(std::vector<float> s, double gain);
 
 // 16-bit PCM WAV; `channels` copies of the mono signal.
 bool writeWav(const QString& path, const std::vector<float>& mono, int rate, int channels = 1);
+// 16-bit PCM stereo WAV with distinct channels; the shorter one is padded with silence.
+bool writeStereoWav(const QString& path, const std::vector<float>& left,
+                    const std::vector<float>& right, int rate);
 // Encodes a WAV file with lame (quiet, CBR 128 kbit/s); false when lame fails.
 bool encodeMp3(const QString& wav, const QString& mp3);
 // The same with lame's own options instead of "-b 128" (e.g. "-t" for no

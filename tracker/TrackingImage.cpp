@@ -1,0 +1,143 @@
+#include "TrackingImage.h"
+
+#include "DataPlot.h"
+#include "Mp3Decoder.h"
+#include "MusicInfo.h"
+#include "QsLog.h"
+#include "WaveformEnvelope.h"
+
+#include <qwt_plot_renderer.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPixmap>
+#include <QSaveFile>
+
+#include <array>
+#include <climits>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+const std::array<QColor, 4> kQuadrantColors = {QColor(Qt::red), QColor(Qt::yellow),
+                                               QColor(Qt::green), QColor(Qt::blue)};
+
+// Ten pixels by the value scale's labels that every tracking image has fully
+// transparent, whatever the labels' font drew there.
+const std::array<QPoint, 10> kClearedPixels = {
+    QPoint(10, 33), QPoint(11, 33), QPoint(12, 33), QPoint(10, 34), QPoint(11, 34),
+    QPoint(10, 74), QPoint(11, 74), QPoint(12, 74), QPoint(10, 75), QPoint(11, 75)};
+
+} // namespace
+
+QString TrackingImage::filePath(int id)
+{
+    return QStringLiteral("./resources/moodtrack/") + QString::number(id) + QStringLiteral(".PNG");
+}
+
+int TrackingImage::plotRate(long long frames, double duration)
+{
+    if (frames <= 0 || !std::isfinite(duration) || duration <= 0.0)
+        return 0;
+    const double rate = static_cast<double>(frames) / duration;
+    if (!(rate >= 1.0 && rate < static_cast<double>(INT_MAX)))
+        return 0;
+    return static_cast<int>(rate);
+}
+
+bool TrackingImage::trackingPlotAndSave(const MusicInfo& song)
+{
+    // Checked first: a song without segments is not worth a decode.
+    if (song.segmentStarts().empty()) {
+        LOG_WARN()
+            << "[MERhandler::trackingPlotAndSave] The number of tracking segments is zero...";
+        return false;
+    }
+    LOG_INFO() << "[MERhandler::trackingPlotAndSave] Started decoding the mp3 file: "
+               << song.fileName();
+    auto wave = std::make_unique<WaveformEnvelope>();
+    Mp3Decoder().decode(
+        QFile::encodeName(song.fileName()).constData(),
+        [&wave](const float* values, std::size_t count) { wave->add(values, count); });
+    const long long sampleCount = wave->frames();
+    const int rate = plotRate(sampleCount, song.duration());
+    LOG_INFO() << "[MERhandler::trackingPlotAndSave] Started ploting the tracking image.";
+    if (rate == 0) {
+        LOG_WARN() << "[MERhandler::trackingPlotAndSave] Nothing to plot: nSamples " << sampleCount
+                   << " duration " << song.duration();
+        return false;
+    }
+    logSegments(song, sampleCount);
+    const QImage image = render(*wave, rate, song);
+    wave.reset();
+    LOG_INFO() << "[MERhandler::trackingPlotAndSave] PLOT: After delete 2";
+    LOG_INFO() << "[MERhandler::trackingPlotAndSave] PLOT: After delete 3";
+    return save(image, song.id());
+}
+
+void TrackingImage::logSegments(const MusicInfo& song, long long frames)
+{
+    QString text;
+    const std::size_t count = std::min(
+        {song.segmentStarts().size(), song.segmentEnds().size(), song.segmentQuadrants().size()});
+    for (std::size_t k = 0; k < count; ++k)
+        text += QLatin1Char('[') + QString::number(song.segmentStarts()[k], 'g', 6) +
+                QLatin1Char('-') + QString::number(song.segmentEnds()[k], 'g', 6) +
+                QLatin1Char('|') + QString::number(song.segmentQuadrants()[k]) +
+                QStringLiteral("] ");
+    LOG_INFO() << "[MERhandler::trackingPlotAndSave] Quads: " << text << " nSamples " << frames;
+}
+
+QImage TrackingImage::render(const WaveformEnvelope& wave, int rate, const MusicInfo& song)
+{
+    auto plot = std::make_unique<DataPlot>(wave, rate, song, kQuadrantColors);
+    LOG_INFO() << "[MERhandler::trackingPlotAndSave] PLOT: After constructor";
+    plot->replot();
+    LOG_INFO() << "[MERhandler::trackingPlotAndSave] PLOT: After replot";
+    QPixmap pixmap(kWidth, kHeight);
+    pixmap.fill(Qt::transparent);
+    LOG_INFO() << "[MERhandler::trackingPlotAndSave] PLOT: After fill";
+    // Everything but the widget's own background, with the scales framing
+    // the canvas: the page the image is meant to be.
+    QwtPlotRenderer renderer;
+    renderer.setDiscardFlag(QwtPlotRenderer::DiscardBackground);
+    renderer.setLayoutFlag(QwtPlotRenderer::FrameWithScales);
+    LOG_INFO() << "[MERhandler::trackingPlotAndSave] PLOT: After filter";
+    {
+        QPainter painter(&pixmap);
+        renderer.render(plot.get(), &painter, QRectF(pixmap.rect()));
+    }
+    LOG_INFO() << "[MERhandler::trackingPlotAndSave] PLOT: After print";
+    QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    clearReservedPixels(image);
+    LOG_INFO() << "[MERhandler::trackingPlotAndSave] PLOT: After hack";
+    plot.reset();
+    LOG_INFO() << "[MERhandler::trackingPlotAndSave] PLOT: After delete 1";
+    return image;
+}
+
+void TrackingImage::clearReservedPixels(QImage& image)
+{
+    for (const QPoint& p : kClearedPixels)
+        if (image.valid(p))
+            image.setPixel(p, 0);
+}
+
+// Written whole or not at all, so a view never shows half an image.
+bool TrackingImage::save(const QImage& image, int id)
+{
+    const QString path = filePath(id);
+    LOG_INFO() << "[MERhandler::trackingPlotAndSave] Starting saving the tracking image to disk.";
+    QDir().mkpath(QFileInfo(path).path());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "png") || !file.commit()) {
+        LOG_ERROR() << "[MERhandler::trackingPlotAndSave] Could not write the tracking image "
+                    << path << file.errorString();
+        return false;
+    }
+    LOG_INFO() << "[MERhandler::trackingPlotAndSave] Finished saving the tracking image to disk.";
+    return true;
+}
