@@ -20,6 +20,13 @@ TaskFile blacklist()
     return TaskFile(QStringLiteral("resources/blacklist.txt"));
 }
 
+// Left by the generator when it is told "EXIT": its next start knows it was
+// closed, not crashed.
+TaskFile exitMark()
+{
+    return TaskFile(QStringLiteral("resources/tirbuffer.exit"));
+}
+
 QString lockPath()
 {
     return QStringLiteral("resources/tirbuffer.txt.lock");
@@ -185,4 +192,20 @@ void TaksPersistenceManager::clearAll()
     const TaskFileLock lock(lockPath());
     buffer().remove();
     blacklist().remove();
+    exitMark().remove();
+}
+
+void TaksPersistenceManager::setExitMark()
+{
+    const TaskFileLock lock(lockPath());
+    if (exitMark().append(QStringLiteral("EXIT")) != TaskFile::Result::Done)
+        LOG_ERROR() << "[TaksPersistenceManager::setExitMark] Could not write the file "
+                       "'resources/tirbuffer.exit'.";
+}
+
+bool TaksPersistenceManager::takeExitMark()
+{
+    const TaskFileLock lock(lockPath());
+    const TaskFile mark = exitMark();
+    return mark.exists() && mark.remove();
 }

@@ -26,6 +26,12 @@ public:
     // Rewrites the buffer without every line equal to task, and without the
     // blacklisted ones. A buffer that cannot be read or rewritten is kept.
     void remove(const QString& task);
-    // Deletes both files.
+    // Deletes both files (and the exit mark).
     void clearAll();
+
+    // The generator was told "EXIT": the application closes it normally, so
+    // the job it is running was interrupted, not fatal.
+    void setExitMark();
+    // Whether the last run ended after "EXIT"; the mark is used up.
+    bool takeExitMark();
 };

@@ -98,31 +98,3 @@ int DatabaseFixture::count(const QString& table)
     return result.isEmpty() ? -1 : result.first().first().toInt();
 }
 
-LogCapture::LogCapture()
-{
-    QsLogging::Logger::instance().addDestination(this);
-}
-
-LogCapture::~LogCapture()
-{
-    QsLogging::Logger::instance().removeDestination(this);
-}
-
-void LogCapture::write(const QString& message)
-{
-    QMutexLocker lock(&m_mutex);
-    m_lines << message;
-}
-
-QStringList LogCapture::messages(const QString& level) const
-{
-    QMutexLocker lock(&m_mutex);
-    QStringList result;
-    // "%1 %2 %3": level right-aligned in five characters, a 23-character time-stamp.
-    const QString head = level.rightJustified(5, QLatin1Char(' ')) + QLatin1Char(' ');
-    for (const QString& line : m_lines) {
-        if (line.startsWith(head))
-            result << line.mid(head.size() + 24);
-    }
-    return result;
-}

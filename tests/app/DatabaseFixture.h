@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LogCapture.h"
+
 #include "Destination.h"
 
 #include <QMutex>
@@ -34,17 +36,3 @@ private:
     bool m_valid = false;
 };
 
-// Collects every log line written while it exists, from any thread.
-class LogCapture : public QsLogging::Destination
-{
-public:
-    LogCapture();
-    ~LogCapture() override;
-    void write(const QString& message) override;
-    // Messages (the text after level and time-stamp) at this level name.
-    QStringList messages(const QString& level) const;
-
-private:
-    mutable QMutex m_mutex;
-    QStringList m_lines;
-};

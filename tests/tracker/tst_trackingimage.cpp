@@ -254,7 +254,7 @@ private slots:
                  << QStringLiteral("Finished saving the tracking image to disk. ");
         for (QString& line : expected)
             line = QStringLiteral("INFO ") + kTag + line;
-        QCOMPARE(log.lines(), expected);
+        QCOMPARE(log.all(), expected);
     }
 
     // Segments are checked first: no decoding, no image.
@@ -271,7 +271,7 @@ private slots:
         CapturedFd err(2);
         QVERIFY(!TrackingImage::trackingPlotAndSave(*job(9, file, 8, QString())));
         QCOMPARE(err.take(), QByteArray()); // a decode of the missing file would complain
-        QCOMPARE(log.lines(),
+        QCOMPARE(log.all(),
                  QStringList{QStringLiteral("WARN ") + kTag +
                              QStringLiteral("The number of tracking segments is zero... ")});
         QVERIFY(!QFile::exists(TrackingImage::filePath(9)));

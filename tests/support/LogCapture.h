@@ -19,6 +19,8 @@ public:
     QStringList messages(const QString& level) const;
     // Every message, each prefixed by its level name as the line has it.
     QStringList all() const;
+    // The entries of all() that start with `prefix` (such as "ERROR [Class::op]").
+    QStringList starting(const QString& prefix) const;
 
 private:
     mutable QMutex m_mutex;

@@ -48,3 +48,12 @@ QStringList LogCapture::all() const
         result << line.left(kLevelWidth).trimmed() + QLatin1Char(' ') + line.mid(kMessageStart);
     return result;
 }
+
+QStringList LogCapture::starting(const QString& prefix) const
+{
+    QStringList found;
+    for (const QString& entry : all())
+        if (entry.startsWith(prefix))
+            found << entry;
+    return found;
+}

@@ -1,0 +1,362 @@
+#include "AudioFixtures.h"
+#include "MoodExtractor.h"
+#include "TaksPersistenceManager.h"
+#include "TestFiles.h"
+#include "TirpipeMessage.h"
+#include "TrackingJob.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <set>
+
+#include <signal.h>
+#include <sys/stat.h>
+
+using namespace AudioFixtures;
+
+namespace {
+
+const QString kBuffer = QStringLiteral("resources/tirbuffer.txt");
+const QString kBlacklist = QStringLiteral("resources/blacklist.txt");
+
+// Waits, spinning the event loop, until `done` holds or `ms` pass.
+template <typename F>
+bool waitFor(F done, int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > ms)
+            return false;
+        QTest::qWait(50);
+    }
+    return true;
+}
+
+// Calm (soft, slow, low) then lively (loud, fast noise bursts): the mood
+// changes halfway.
+std::vector<float> calmThenLively(double seconds, int rate)
+{
+    std::vector<float> calm = scaled(harmonicTone(110, 4, rate, seconds / 2), 0.15);
+    std::vector<float> lively = noise(rate, seconds / 2, 0.8, 7);
+    const double period = rate * 60.0 / 170.0 / 2;
+    for (std::size_t i = 0; i < lively.size(); ++i)
+        lively[i] *= float(std::exp(-std::fmod(double(i), period) / rate * 25.0));
+    return concat(calm, lively);
+}
+
+QImage::Format argb() { return QImage::Format_ARGB32; }
+
+} // namespace
+
+// The real Curvewright, in a working directory of its own, with its socket in
+// a temporary folder of its own.
+class TestCurvewright : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_work;
+    QTemporaryDir m_tmp;
+    QProcess m_process;
+    QString m_song, m_calm;
+    std::vector<QString> m_long;
+
+    QString socketPath() const { return m_tmp.filePath(QStringLiteral("tirpipe")); }
+    QString image(int id) const { return QStringLiteral("resources/moodtrack/%1.PNG").arg(id); }
+    QString music(const QString& name) const { return m_work.filePath(QStringLiteral("music/") + name); }
+
+    bool start()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TMPDIR"), m_tmp.path());
+        // It must find its way without a display by itself.
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        m_process.setProcessEnvironment(env);
+        m_process.setWorkingDirectory(m_work.path());
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.start(QStringLiteral(CURVEWRIGHT_BINARY), QStringList());
+        if (!m_process.waitForStarted(10000))
+            return false;
+        QByteArray said;
+        return waitFor([&] {
+            said += m_process.readAll();
+            return said.contains("Thread ready true") || m_process.state() != QProcess::Running;
+        }, 20000) && said.contains("Thread ready true");
+    }
+
+    void kill()
+    {
+        ::kill(pid_t(m_process.processId()), SIGKILL);
+        m_process.waitForFinished(10000);
+    }
+
+    // One message over the socket, as the application sends it; the bytes answered.
+    QByteArray send(const QByteArray& bytes, int timeoutMs = 30000)
+    {
+        QLocalSocket socket;
+        socket.connectToServer(socketPath());
+        if (!socket.waitForConnected(5000))
+            return "not connected";
+        socket.write(bytes);
+        socket.flush();
+        QByteArray answer;
+        waitFor([&] {
+            socket.waitForReadyRead(20);
+            answer += socket.readAll();
+            return answer.size() >= 2 || socket.state() != QLocalSocket::ConnectedState;
+        }, timeoutMs);
+        return answer + socket.readAll();
+    }
+    QByteArray sendJob(const QString& job)
+    {
+        const QByteArray ack = send(TirpipeMessage::encode(job));
+        TaksPersistenceManager().persist(job);
+        return ack;
+    }
+
+    QString log() const
+    {
+        QString all;
+        const QDir dir(m_work.filePath(QStringLiteral("resources/logs/tracking")));
+        for (const QString& name : dir.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name))
+            all += QString::fromUtf8(TestFiles::read(dir.filePath(name)));
+        return all;
+    }
+    int countInLog(const QString& text) const { return log().count(text); }
+
+    QStringList lines(const QString& file) const
+    {
+        return QFile::exists(file) ? TestFiles::lines(file) : QStringList();
+    }
+
+    // Tracking models of our own, from a calm and a lively clip: calm is low
+    // arousal and valence, lively high, so a song of both changes quadrant.
+    void trainModels()
+    {
+        const std::vector<float> both = calmThenLively(16.0, 44100);
+        const QString calm = m_work.filePath(QStringLiteral("calm.wav"));
+        const QString lively = m_work.filePath(QStringLiteral("lively.wav"));
+        const std::size_t half = both.size() / 2;
+        QVERIFY(writeWav(calm, std::vector<float>(both.begin(), both.begin() + long(half)), 44100));
+        QVERIFY(writeWav(lively, std::vector<float>(both.begin() + long(half), both.end()), 44100));
+        const std::vector<std::string> files = {calm.toStdString(), lively.toStdString()};
+        Sentio::MoodExtractor::setDebug(false);
+        QCOMPARE(Sentio::MoodExtractor::CreateRegressionModel("resources/mer_data/arousal_tracking.svm",
+                                                              files, {-0.6, 0.6}), 1);
+        QCOMPARE(Sentio::MoodExtractor::CreateRegressionModel("resources/mer_data/valence_tracking.svm",
+                                                              files, {-0.5, 0.5}), 1);
+        QVERIFY(QFile::exists(QStringLiteral("resources/mer_data/norm_tracking.dat")));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_work.isValid() && m_tmp.isValid());
+        QVERIFY(QDir::setCurrent(m_work.path()));
+        QDir here;
+        for (const char* dir : {"resources/mer_data", "resources/moodtrack", "resources/logs", "music"})
+            QVERIFY(here.mkpath(QLatin1String(dir)));
+        trainModels();
+        const QString wav = m_work.filePath(QStringLiteral("song.wav"));
+        QVERIFY(writeWav(wav, calmThenLively(16.0, 44100), 44100, 2));
+        m_song = music(QStringLiteral("calm then lively.mp3"));
+        QVERIFY(encodeMp3(wav, m_song));
+        for (int i = 0; i < 4; ++i) {
+            const QString wavLong = m_work.filePath(QStringLiteral("long.wav"));
+            QVERIFY(writeWav(wavLong, calmThenLively(150.0 + i, 44100), 44100, 2));
+            m_long.push_back(music(QStringLiteral("long %1.mp3").arg(i)));
+            QVERIFY(encodeMp3(wavLong, m_long.back()));
+        }
+        QVERIFY(start());
+    }
+
+    void cleanupTestCase()
+    {
+        kill();
+    }
+
+    void aJobOverTheSocketDrawsItsImage()
+    {
+        const QString job = TrackingJob::format(m_song, 16.0, 7);
+        QCOMPARE(sendJob(job), QByteArray::fromHex("0001"));
+        QVERIFY2(waitFor([&] { return countInLog(QStringLiteral("[TIRHandler::sDoJob] Finished job.")) >= 1; }, 60000),
+                 qPrintable(log()));
+        QVERIFY(QFile::exists(image(7)));
+        QVERIFY(!lines(kBuffer).contains(job));
+
+        const QImage png = QImage(image(7)).convertToFormat(argb());
+        QCOMPARE(png.size(), QSize(431, 141));
+        // The quadrants the log names are the colours drawn, and the background is clear.
+        const QRegularExpressionMatch quads =
+            QRegularExpression(QStringLiteral("Quads:\\s+\"([^\"]*)\"")).match(log());
+        QVERIFY(quads.hasMatch());
+        std::set<int> named;
+        for (auto it = QRegularExpression(QStringLiteral("\\|(\\d)\\]")).globalMatch(quads.captured(1)); it.hasNext();)
+            named.insert(it.next().captured(1).toInt());
+        QVERIFY2(named.count(1) && named.count(3), qPrintable(quads.captured(1).left(400)));
+        const QRgb colours[] = {qRgb(255, 0, 0), qRgb(255, 255, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)};
+        std::set<int> drawn;
+        int clear = 0;
+        for (int y = 0; y < png.height(); ++y)
+            for (int x = 0; x < png.width(); ++x) {
+                const QRgb p = png.pixel(x, y);
+                clear += qAlpha(p) == 0;
+                for (int q = 0; q < 4; ++q)
+                    if (qAlpha(p) == 255 && (p & 0xffffff) == (colours[q] & 0xffffff))
+                        drawn.insert(q + 1);
+            }
+        QVERIFY(clear > png.width() * png.height() / 4);
+        QCOMPARE(drawn, named);
+    }
+
+    void pingIsAnsweredWhileJobsRun()
+    {
+        for (std::size_t i = 0; i < m_long.size(); ++i)
+            QCOMPARE(sendJob(TrackingJob::format(m_long[i], 150.0 + double(i), 100 + int(i))),
+                     QByteArray::fromHex("0001"));
+        QCOMPARE(send(TirpipeMessage::encode(QStringLiteral("PING"))), QByteArray::fromHex("0001"));
+        QVERIFY2(!QFile::exists(image(103)), "the jobs ended before the answer came");
+        QVERIFY(waitFor([&] { return QFile::exists(image(103)); }, 120000));
+        QCOMPARE(countInLog(QStringLiteral("Received job:  \"PING\"")), 0);
+    }
+
+    void jobsForIdZeroRunTwice()
+    {
+        const int before = countInLog(QStringLiteral("[TIRHandler::sDoJob] Starting job."));
+        QCOMPARE(sendJob(TrackingJob::format(m_song, 16.0, 0)), QByteArray::fromHex("0001"));
+        QCOMPARE(sendJob(TrackingJob::format(m_song, 16.0, 10)), QByteArray::fromHex("0001"));
+        QVERIFY(waitFor([&] { return QFile::exists(image(10)); }, 60000));
+        QCOMPARE(countInLog(QStringLiteral("[TIRHandler::sDoJob] Starting job.")) - before, 3);
+        QVERIFY(QFile::exists(image(0)));
+    }
+
+    void malformedMessagesAreAnsweredAndServingGoesOn_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("answered");
+        QTest::newRow("two fields") << TirpipeMessage::encode(QStringLiteral("/m/a.mp3|12")) << true;
+        QTest::newRow("a path with a bar") << TirpipeMessage::encode(m_song + QStringLiteral("|x|16|11")) << true;
+        QTest::newRow("EXIT-like words") << TirpipeMessage::encode(QStringLiteral("exit")) << true;
+        QTest::newRow("random bytes") << QByteArray::fromHex("deadbeefcafe00112233445566778899") << true;
+        QTest::newRow("a huge length") << QByteArray::fromHex("7fffffff0041") << true;
+        QTest::newRow("null string") << QByteArray::fromHex("ffffffff") << true;
+    }
+    void malformedMessagesAreAnsweredAndServingGoesOn()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, answered);
+        QCOMPARE(send(bytes) == QByteArray::fromHex("0001"), answered);
+        QCOMPARE(send(TirpipeMessage::encode(QStringLiteral("PING"))), QByteArray::fromHex("0001"));
+        QCOMPARE(m_process.state(), QProcess::Running);
+        QVERIFY(!QFile::exists(image(11)));
+    }
+
+    void emptyDurationStillMakesThreeFields()
+    {
+        const QString job = m_song + QStringLiteral("||12");
+        QCOMPARE(sendJob(job), QByteArray::fromHex("0001"));
+        QVERIFY(waitFor([&] { return log().contains(QStringLiteral(", dur:  0 , db id:  12")); }, 30000));
+    }
+
+    void filesThatGiveNoImageEndInTheBlacklist_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("text") << QByteArray("not music\n").repeated(500);
+        QTest::newRow("vanished") << QByteArray("gone");
+    }
+    void filesThatGiveNoImageEndInTheBlacklist()
+    {
+        QFETCH(QByteArray, content);
+        static int id = 200;
+        const QString path = music(QStringLiteral("bad %1.mp3").arg(++id));
+        QVERIFY(TestFiles::write(path, content));
+        if (QTest::currentDataTag() == QByteArray("vanished"))
+            QFile::remove(path);
+        const QString job = TrackingJob::format(path, 16.0, id);
+        QCOMPARE(sendJob(job), QByteArray::fromHex("0001"));
+        QVERIFY2(waitFor([&] { return lines(kBlacklist).contains(job); }, 60000), qPrintable(log().right(3000)));
+        QVERIFY(waitFor([&] { return !lines(kBuffer).contains(job); }, 10000));
+        QVERIFY(!QFile::exists(image(id)));
+        QVERIFY(log().contains(QStringLiteral("No tracking segments after 3 attempts")));
+        // The library's reason, after the file's path.
+        QVERIFY2(log().contains(QStringLiteral("WARN ")) &&
+                     log().contains(QStringLiteral("[MERhandler::runWindowPredict] \"") + path + QStringLiteral(": ")),
+                 qPrintable(log().right(2000)));
+        QCOMPARE(m_process.state(), QProcess::Running);
+    }
+
+    void namesBeyondAsciiAreFound()
+    {
+        int id = 300;
+        for (const char* name : {"Canción de cuna.mp3", "雨の歌.mp3"}) {
+            const QString path = music(QString::fromUtf8(name));
+            QVERIFY(QFile::copy(m_song, path));
+            QCOMPARE(sendJob(TrackingJob::format(path, 16.0, ++id)), QByteArray::fromHex("0001"));
+            QVERIFY2(waitFor([&] { return QFile::exists(image(id)); }, 60000), name);
+        }
+    }
+
+    void onlyItsUserMayConnect()
+    {
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(socketPath()).constData(), &st), 0);
+        QVERIFY(S_ISSOCK(st.st_mode));
+        QCOMPARE(int(st.st_mode & 077), 0);
+        QCOMPARE(st.st_uid, ::getuid());
+    }
+
+    // A kill from outside while a job runs: that job is never tried again,
+    // the others run after the restart.
+    void aKillDuringAJobBlacklistsOnlyThatJob()
+    {
+        const QString running = TrackingJob::format(m_long[0], 150.0, 401);
+        const QString waiting1 = TrackingJob::format(m_song, 16.0, 402);
+        const QString waiting2 = TrackingJob::format(m_long[1], 151.0, 403);
+        for (const QString& job : {running, waiting1, waiting2})
+            QCOMPARE(sendJob(job), QByteArray::fromHex("0001"));
+        QVERIFY(waitFor([&] { return log().contains(QStringLiteral("db id:  401")); }, 30000));
+        kill();
+        QVERIFY(!QFile::exists(image(401)));
+        QVERIFY(start());
+        QVERIFY(waitFor([&] { return QFile::exists(image(402)) && QFile::exists(image(403)); }, 120000));
+        QVERIFY(lines(kBlacklist).contains(running));
+        QVERIFY(waitFor([&] { return lines(kBuffer).isEmpty(); }, 10000));
+        QVERIFY(!QFile::exists(image(401)));
+    }
+
+    // "EXIT" comes before a normal close: the interrupted job runs again.
+    void aNormalCloseDuringAJobRunsItAgain()
+    {
+        const QString running = TrackingJob::format(m_long[2], 152.0, 501);
+        const QString waiting = TrackingJob::format(m_song, 16.0, 502);
+        for (const QString& job : {running, waiting})
+            QCOMPARE(sendJob(job), QByteArray::fromHex("0001"));
+        QVERIFY(waitFor([&] { return log().contains(QStringLiteral("db id:  501")); }, 30000));
+        QCOMPARE(send(TirpipeMessage::encode(QStringLiteral("EXIT"))), QByteArray::fromHex("0001"));
+        kill();
+        QVERIFY(start());
+        QVERIFY(waitFor([&] { return QFile::exists(image(501)) && QFile::exists(image(502)); }, 120000));
+        QVERIFY(!lines(kBlacklist).contains(running));
+        QVERIFY(waitFor([&] { return lines(kBuffer).isEmpty(); }, 10000));
+    }
+
+    // Last: it holds the server for its whole wait.
+    void aConnectionThatSaysNothingIsLeftUnanswered()
+    {
+        QCOMPARE(send(QByteArray(), 32000), QByteArray());
+        QCOMPARE(send(TirpipeMessage::encode(QStringLiteral("PING"))), QByteArray::fromHex("0001"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCurvewright)
+#include "tst_curvewright.moc"

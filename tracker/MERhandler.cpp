@@ -1,0 +1,87 @@
+#include "MERhandler.h"
+
+#include "MoodExtractor.h"
+#include "MusicInfo.h"
+#include "QsLog.h"
+#include "TrackingImage.h"
+
+#include <QDebug>
+#include <QFile>
+
+using Sentio::MoodExtractor;
+using Sentio::song_data;
+
+const char* const MERhandler::kArousalTrackingModel = "./resources/mer_data/arousal_tracking.svm";
+const char* const MERhandler::kValenceTrackingModel = "./resources/mer_data/valence_tracking.svm";
+
+MERhandler::MERhandler(MusicInfo* song, QObject* parent)
+    : QObject(parent), m_song(song),
+      m_arousalModel(QStringLiteral("./resources/mer_data/default_arousal_model.svm")),
+      m_valenceModel(QStringLiteral("./resources/mer_data/default_valence_model.svm"))
+{
+    MoodExtractor::setDebug(false);
+}
+
+void MERhandler::predictTracking()
+{
+    // A retry after a failure reads the file afresh.
+    m_extracted = false;
+    m_windows.clear();
+    LOG_INFO() << "[MERhandler::predictTracking] Starting valence predict.";
+    const std::unique_ptr<QVector<double>> valence =
+        runWindowPredict(QLatin1String(kValenceTrackingModel));
+    LOG_INFO() << "[MERhandler::predictTracking] Starting arousal predict.";
+    const std::unique_ptr<QVector<double>> arousal =
+        runWindowPredict(QLatin1String(kArousalTrackingModel));
+    if (valence && arousal)
+        m_song->setTrackingSegments(*arousal, *valence);
+    LOG_INFO() << "[MERhandler::predictTracking] Finished.";
+}
+
+std::unique_ptr<QVector<double>> MERhandler::runWindowPredict(const QString& modelFile)
+{
+    if (!extractWindows()) {
+        LOG_ERROR() << "[MERhandler::runWindowPredict] Error during feature extraction.";
+        return nullptr;
+    }
+    LOG_INFO() << "[MERhandler::runWindowPredict] Started normalizing features.";
+    if (MoodExtractor::NormalizeFeatures(m_windows, false) != 1) {
+        LOG_ERROR() << "[MERhandler::runWindowPredict] Error during the normalization process.";
+        return nullptr;
+    }
+    LOG_INFO() << "[MERhandler::runWindowPredict] Started predicting song value.";
+    std::vector<double> predictions;
+    if (MoodExtractor::PredictSongValue(QFile::encodeName(modelFile).toStdString(), m_windows,
+                                        predictions) != 1) {
+        LOG_ERROR() << "[MERhandler::runWindowPredict] Error during the predicting value process.";
+        return nullptr;
+    }
+    auto series = std::make_unique<QVector<double>>();
+    series->reserve(int(predictions.size()));
+    for (double value : predictions) {
+        series->append(value);
+        qDebug().nospace() << value << ' ';
+    }
+    LOG_INFO() << "[MERhandler::runWindowPredict] Finished windows predict.";
+    return series;
+}
+
+// The first model's call extracts; the second reuses the records, which the
+// library never changes.
+bool MERhandler::extractWindows()
+{
+    if (m_extracted)
+        return !m_windows.empty();
+    m_extracted = true;
+    LOG_INFO() << "[MERhandler::runWindowPredict] Starting to extract features.";
+    const std::string path = QFile::encodeName(m_song->fileName()).toStdString();
+    MoodExtractor::ExtractFeatures({path}, m_windows, false, 1);
+    for (const std::string& reason : MoodExtractor::LastErrors())
+        LOG_WARN() << "[MERhandler::runWindowPredict]" << QFile::decodeName(QByteArray::fromStdString(reason));
+    return !m_windows.empty();
+}
+
+bool MERhandler::trackingPlotAndSave()
+{
+    return TrackingImage::trackingPlotAndSave(*m_song);
+}

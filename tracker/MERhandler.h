@@ -1,0 +1,43 @@
+#pragma once
+
+#include "song_data.h"
+
+#include <QObject>
+#include <QString>
+#include <QVector>
+
+#include <memory>
+#include <vector>
+
+class MusicInfo;
+
+// The generator's analysis of one song: arousal and valence for every
+// 16384-sample window, handed to the record as tracking segments, and the
+// tracking image drawn from them.
+class MERhandler : public QObject
+{
+public:
+    static const char* const kArousalTrackingModel;
+    static const char* const kValenceTrackingModel;
+
+    MERhandler(MusicInfo* song, QObject* parent);
+
+    // Fills the song's tracking segments; they stay empty when either series fails.
+    void predictTracking();
+    // One prediction per window in time order, or null on failure. Every
+    // model reads the same windowed extraction of the file, made once.
+    std::unique_ptr<QVector<double>> runWindowPredict(const QString& modelFile);
+    // Draws and saves "./resources/moodtrack/" + id + ".PNG"; false, saving
+    // nothing, when the song has no tracking segments.
+    bool trackingPlotAndSave();
+
+private:
+    bool extractWindows();
+
+    MusicInfo* m_song;
+    // The song-level models; the tracking never reads them.
+    QString m_arousalModel;
+    QString m_valenceModel;
+    std::vector<Sentio::song_data> m_windows;
+    bool m_extracted = false;
+};

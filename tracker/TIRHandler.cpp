@@ -1,0 +1,52 @@
+#include "TIRHandler.h"
+
+#include "DiskIOBot.h"
+#include "MERhandler.h"
+#include "MusicInfo.h"
+#include "QsLog.h"
+#include "TrackingJob.h"
+
+TIRHandler::TIRHandler(QObject* parent) : QObject(parent), server(new DiskIOBot)
+{
+    server->moveToThread(server);
+    connect(server, &DiskIOBot::jobReceived, this, &TIRHandler::sDoJob);
+    connect(server, &QThread::started, server, &DiskIOBot::emitUndoneTasks);
+    server->start();
+}
+
+TIRHandler::~TIRHandler()
+{
+    delete server;
+}
+
+void TIRHandler::sDoJob(QString desc)
+{
+    LOG_INFO() << "[TIRHandler::sDoJob] Received job: " << desc;
+    TrackingJob job;
+    if (!TrackingJob::parse(desc, job))
+        return;
+    LOG_INFO() << "[TIRHandler::sDoJob] Starting job. Path: " << job.path
+               << ", dur: " << job.duration << ", db id: " << job.id;
+    if (!runJob(job.id, job.path, job.duration)) {
+        // Never yielding segments (an unreadable file, a missing model): give up
+        // for good rather than retry at every start.
+        LOG_WARN() << "[TIRHandler::sDoJob] No tracking segments after" << kAttempts
+                   << "attempts; blacklisting " << desc;
+        taskStore.addToBlacklist(desc);
+    }
+    taskStore.remove(desc);
+    LOG_INFO() << "[TIRHandler::sDoJob] Finished job.";
+}
+
+bool TIRHandler::runJob(int id, const QString& path, double duration)
+{
+    const QString none = QLatin1String("");
+    MusicInfo song(id, none, none, none, none, none, path, duration, 0.0, 0.0);
+    MERhandler driver(&song, nullptr);
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        driver.predictTracking();
+        if (driver.trackingPlotAndSave())
+            return true;
+    }
+    return false;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "TaksPersistenceManager.h"
+
+#include <QObject>
+#include <QString>
+
+class DiskIOBot;
+
+// Runs the tracking jobs on the main thread, one at a time, in the order the
+// job server passes them on.
+class TIRHandler : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Runs that yield no tracking segments before a job is given up.
+    static constexpr int kAttempts = 3;
+
+    explicit TIRHandler(QObject* parent);
+    ~TIRHandler() override;
+
+public slots:
+    void sDoJob(QString desc);
+
+private:
+    bool runJob(int id, const QString& path, double duration);
+
+    DiskIOBot* server;
+    TaksPersistenceManager taskStore;
+};
