@@ -2,9 +2,9 @@
 
 #include <QByteArray>
 #include <QFile>
-#include <QSaveFile>
 
 #include <cerrno>
+#include <cstdlib>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,7 +12,6 @@
 
 namespace {
 
-const QFileDevice::Permissions kPrivate = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 bool writeAll(int fd, const QByteArray& bytes)
 {
@@ -96,17 +95,22 @@ TaskFile::Result TaskFile::rewrite(const QStringList& lines) const
         content += line.toUtf8();
         content += '\n';
     }
-    // Unbuffered, so a failed write shows in write() and not only at close.
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    // A named temporary file renamed over the old one: rename(2) replaces it in
+    // one step. (QSaveFile may unlink the old file first and link the new one
+    // after, which leaves a moment with no buffer at all.)
+    QByteArray temporary = QFile::encodeName(m_path) + ".XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0)
         return Result::OpenFailed;
-    file.setPermissions(kPrivate);
-    if (file.write(content) != content.size()) {
-        file.cancelWriting();
-        file.commit();
+    const bool written = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 && writeAll(fd, content) &&
+                         ::fsync(fd) == 0;
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed ||
+        ::rename(temporary.constData(), QFile::encodeName(m_path).constData()) != 0) {
+        ::unlink(temporary.constData());
         return Result::WriteFailed;
     }
-    return file.commit() ? Result::Done : Result::WriteFailed;
+    return Result::Done;
 }
 
 bool TaskFile::remove() const
