@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Release configuration and runs the benchmarks on generated songs
-# of 3 and 10 minutes (44.1 kHz MP3s encoded by lame).
+# of 3 and 10 minutes (44.1 kHz MP3s encoded by lame): the feature extraction
+# and a whole tracking job, each against a plain decode.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -10,6 +11,8 @@ cmake --build build-release -j "$(nproc)"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 bench=$(pwd)/build-release/bench/bench_extraction
+tracking=$(pwd)/build-release/bench/bench_tracking
+models=$(pwd)/resources/mer_data
 cd "$work"
 for minutes in 3 10; do
   "$bench" --generate song.wav $((minutes * 60))
@@ -21,3 +24,11 @@ echo "peak memory per mode, 10-minute song:"
 for mode in decode whole windowed; do
   "$bench" --mode "$mode" song-10min.mp3
 done
+
+echo
+echo "tracking job (Curvewright), 3-minute song:"
+mkdir -p resources/mer_data
+cp "$models"/*tracking* resources/mer_data/
+"$tracking" song-3min.mp3 3
+echo "peak memory of one tracking job, 10-minute song:"
+"$tracking" --job song-10min.mp3
