@@ -27,14 +27,23 @@ TaskFile exitMark()
     return TaskFile(QStringLiteral("resources/tirbuffer.exit"));
 }
 
+// The job the generator is running, so a crash blames that job and no other:
+// the first buffer line need not be it (a job sent twice, an id-0 job's second run).
+TaskFile runningMark()
+{
+    return TaskFile(QStringLiteral("resources/tirbuffer.running"));
+}
+
 QString lockPath()
 {
     return QStringLiteral("resources/tirbuffer.txt.lock");
 }
 
-bool spansLines(const QString& task)
+// Not a task: it would read back as other tasks, or as a blank line that
+// shields the job really running from being found.
+bool unfit(const QString& task)
 {
-    return task.contains(QLatin1Char('\n'));
+    return task.isEmpty() || task.contains(QLatin1Char('\n'));
 }
 
 QStringList readBlacklist()
@@ -51,9 +60,9 @@ QStringList readBlacklist()
 bool appendToBlacklist(const QString& task)
 {
     LOG_INFO() << "[TaksPersistenceManager::addToBlacklist] " << task;
-    if (spansLines(task)) {
-        LOG_ERROR() << "[TaksPersistenceManager::addToBlacklist] Refused a task that holds a "
-                       "line break: "
+    if (unfit(task)) {
+        LOG_ERROR() << "[TaksPersistenceManager::addToBlacklist] Refused an empty task or one "
+                       "that holds a line break: "
                     << task;
         return false;
     }
@@ -142,9 +151,9 @@ void removeTask(const QString& task)
 void TaksPersistenceManager::persist(const QString& task)
 {
     LOG_INFO() << "[TaksPersistenceManager::persist] " << task;
-    if (spansLines(task)) {
-        LOG_ERROR() << "[TaksPersistenceManager::persist] Refused a task that holds a line "
-                       "break: "
+    if (unfit(task)) {
+        LOG_ERROR() << "[TaksPersistenceManager::persist] Refused an empty task or one that "
+                       "holds a line break: "
                     << task;
         return;
     }
@@ -193,6 +202,31 @@ void TaksPersistenceManager::clearAll()
     buffer().remove();
     blacklist().remove();
     exitMark().remove();
+    runningMark().remove();
+}
+
+void TaksPersistenceManager::setRunningMark(const QString& task)
+{
+    const TaskFileLock lock(lockPath());
+    if (runningMark().rewrite({task}) != TaskFile::Result::Done)
+        LOG_ERROR() << "[TaksPersistenceManager::setRunningMark] Could not write the file "
+                       "'resources/tirbuffer.running'.";
+}
+
+void TaksPersistenceManager::clearRunningMark()
+{
+    const TaskFileLock lock(lockPath());
+    runningMark().remove();
+}
+
+QString TaksPersistenceManager::takeRunningMark()
+{
+    const TaskFileLock lock(lockPath());
+    QStringList lines;
+    if (!runningMark().readLines(&lines))
+        return {};
+    runningMark().remove();
+    return lines.value(0);
 }
 
 void TaksPersistenceManager::setExitMark()

@@ -12,8 +12,8 @@
 class TaksPersistenceManager
 {
 public:
-    // Appends a job to the buffer. A task spanning lines is refused: it would
-    // read back as two other tasks.
+    // Appends a job to the buffer. An empty task, or one spanning lines, is
+    // refused: it would read back as other tasks.
     void persist(const QString& task);
     // Appends a job to the blacklist, refusing tasks spanning lines likewise.
     void addToBlacklist(const QString& task);
@@ -34,4 +34,9 @@ public:
     void setExitMark();
     // Whether the last run ended after "EXIT"; the mark is used up.
     bool takeExitMark();
+    // The job the generator runs now, kept until it is done.
+    void setRunningMark(const QString& task);
+    void clearRunningMark();
+    // The job that was running when the last run ended (empty: none); used up.
+    QString takeRunningMark();
 };

@@ -1,9 +1,14 @@
 #include "TirpipeMessage.h"
 
 #include <QDataStream>
+#include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QLocalSocket>
 #include <QtEndian>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 const char* const TirpipeMessage::kServerName = "tirpipe";
 
@@ -12,6 +17,18 @@ namespace {
 constexpr quint32 kNullString = 0xffffffffu;
 
 } // namespace
+
+QString TirpipeMessage::serverPath()
+{
+    const QString dir = QDir::tempPath() + QStringLiteral("/affectune-") + QString::number(::getuid());
+    const QByteArray native = QFile::encodeName(dir);
+    ::mkdir(native.constData(), S_IRWXU);
+    struct stat st {};
+    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
+        (st.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+        return {};
+    return dir + QLatin1Char('/') + QLatin1String(kServerName);
+}
 
 QByteArray TirpipeMessage::encode(const QString& text)
 {

@@ -13,6 +13,11 @@ class TirpipeMessage
 {
 public:
     static const char* const kServerName; // "tirpipe"
+    // Where both programs find the socket: "tirpipe" in a folder of the
+    // user's own (QDir::tempPath() + "/affectune-" + uid, mode 0700), so no
+    // other user can take the name. Empty when that folder is not safely
+    // ours (another owner, or open to others).
+    static QString serverPath();
     // Longer messages are refused unread: a job is a path and two numbers.
     static constexpr quint32 kMaxTextBytes = 1u << 20;
 

@@ -115,12 +115,16 @@ int MoodExtractor::CreateRegressionModel(std::string modelFile, std::vector<std:
     // One file at a time, so a file that gives no record takes its value with it.
     std::vector<song_data> songs;
     std::vector<double> kept;
+    std::vector<std::string> errors;
     for (std::size_t i = 0; i < files.size(); ++i) {
         const std::size_t before = songs.size();
         ExtractFeatures({files[i]}, songs, false, 1);
         if (songs.size() > before)
             kept.push_back(values[i]);
+        const std::vector<std::string>& more = LibraryState::instance().lastErrors;
+        errors.insert(errors.end(), more.begin(), more.end());
     }
+    LibraryState::instance().lastErrors = errors;
     if (NormalizeFeatures(songs, true) != 1)
         return -1;
     return TrainRegressionModel(modelFile, songs, kept);

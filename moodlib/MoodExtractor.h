@@ -100,8 +100,8 @@ public:
                                     std::vector<double> values);
     // Windowed records of the files, a new "norm_tracking.dat" from them, and a
     // model in which every window of files[i] has target values[i]. Files
-    // that cannot be read are left out with their values. Returns the
-    // training's result.
+    // that cannot be read are left out with their values (LastErrors() names
+    // them). Returns the training's result.
     static int CreateRegressionModel(std::string modelFile, std::vector<std::string> files,
                                      std::vector<double> values);
     // Appends one prediction per vector (one per whole-song record, one per

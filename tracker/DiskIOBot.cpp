@@ -18,19 +18,37 @@ DiskIOBot::~DiskIOBot()
 void DiskIOBot::emitUndoneTasks()
 {
     LOG_INFO() << "[DiskIOBot::emitUndoneTasks] Restarting left over tasks";
-    // After a normal close the first job was interrupted, not fatal: run it again.
-    const bool closedNormally = taskStore.takeExitMark();
-    for (const QString& job : taskStore.getAll(!closedNormally))
+    const QString interrupted = taskStore.takeRunningMark();
+    // After "EXIT" the application closed us: the interrupted job runs again.
+    // Otherwise the run died during it, and it is never tried again.
+    if (!taskStore.takeExitMark() && !interrupted.isEmpty()) {
+        LOG_WARN() << "[DiskIOBot::emitUndoneTasks] The last run ended during " << interrupted;
+        taskStore.addToBlacklist(interrupted);
+        taskStore.remove(interrupted);
+    }
+    for (const QString& job : taskStore.getAll(false))
         emit jobReceived(job);
 }
 
+// The socket opens before the leftover jobs go out, so a second generator
+// finds the first and leaves its buffer alone; nothing is served before the
+// event loop runs, so the leftover jobs still come first.
 void DiskIOBot::run()
 {
     server = new QLocalServer;
     const bool ready = listen();
+    qDebug().noquote() << "Thread ready" << (ready ? "true" : "false");
+    if (!ready) {
+        LOG_ERROR() << "[DiskIOBot::run] Could not listen on " << m_serverPath
+                    << "; another generator may be running.";
+        delete server;
+        server = nullptr;
+        emit listenFailed();
+        return;
+    }
     connect(server, &QLocalServer::newConnection, this, &DiskIOBot::receivedNewRequest,
             Qt::DirectConnection);
-    qDebug().noquote() << "Thread ready" << (ready ? "true" : "false");
+    emitUndoneTasks();
     exec();
     delete server;
     server = nullptr;
@@ -40,16 +58,18 @@ void DiskIOBot::run()
 // dead generator is cleared; a live one is left to its owner.
 bool DiskIOBot::listen()
 {
-    const QString name = QLatin1String(TirpipeMessage::kServerName);
+    m_serverPath = TirpipeMessage::serverPath();
+    if (m_serverPath.isEmpty())
+        return false;
     QLocalSocket probe;
-    probe.connectToServer(name);
+    probe.connectToServer(m_serverPath);
     if (probe.waitForConnected(1000)) {
         probe.abort();
         return false;
     }
-    QLocalServer::removeServer(name);
+    QLocalServer::removeServer(m_serverPath);
     server->setSocketOptions(QLocalServer::UserAccessOption);
-    return server->listen(name);
+    return server->listen(m_serverPath);
 }
 
 void DiskIOBot::receivedNewRequest()

@@ -7,9 +7,9 @@
 
 class QLocalServer;
 
-// The generator's job server: a thread of its own that first hands on the
-// jobs an earlier run left in the task buffer, then listens on "tirpipe",
-// acknowledges every message at once and passes each job on.
+// The generator's job server: a thread of its own that opens "tirpipe", hands
+// on the jobs an earlier run left in the task buffer, then acknowledges every
+// message at once and passes each job on.
 class DiskIOBot : public QThread
 {
     Q_OBJECT
@@ -23,6 +23,8 @@ public:
 
 signals:
     void jobReceived(QString jobDec);
+    // The socket could not be opened: the generator has nothing to do.
+    void listenFailed();
 
 public slots:
     void emitUndoneTasks();
@@ -37,5 +39,6 @@ private:
     bool listen();
 
     QLocalServer* server = nullptr;
+    QString m_serverPath;
     TaksPersistenceManager taskStore;
 };

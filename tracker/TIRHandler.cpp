@@ -6,11 +6,14 @@
 #include "QsLog.h"
 #include "TrackingJob.h"
 
+#include <QCoreApplication>
+
 TIRHandler::TIRHandler(QObject* parent) : QObject(parent), server(new DiskIOBot)
 {
     server->moveToThread(server);
     connect(server, &DiskIOBot::jobReceived, this, &TIRHandler::sDoJob);
-    connect(server, &QThread::started, server, &DiskIOBot::emitUndoneTasks);
+    // A second generator would only fight the first for its jobs.
+    connect(server, &DiskIOBot::listenFailed, qApp, [] { QCoreApplication::exit(1); });
     server->start();
 }
 
@@ -27,6 +30,7 @@ void TIRHandler::sDoJob(QString desc)
         return;
     LOG_INFO() << "[TIRHandler::sDoJob] Starting job. Path: " << job.path
                << ", dur: " << job.duration << ", db id: " << job.id;
+    taskStore.setRunningMark(desc);
     if (!runJob(job.id, job.path, job.duration)) {
         // Never yielding segments (an unreadable file, a missing model): give up
         // for good rather than retry at every start.
@@ -35,6 +39,7 @@ void TIRHandler::sDoJob(QString desc)
         taskStore.addToBlacklist(desc);
     }
     taskStore.remove(desc);
+    taskStore.clearRunningMark();
     LOG_INFO() << "[TIRHandler::sDoJob] Finished job.";
 }
 
@@ -43,10 +48,14 @@ bool TIRHandler::runJob(int id, const QString& path, double duration)
     const QString none = QLatin1String("");
     MusicInfo song(id, none, none, none, none, none, path, duration, 0.0, 0.0);
     MERhandler driver(&song, nullptr);
+    // Only a prediction without segments is worth another try; whether the
+    // image could be drawn and saved is the image's own business (it logs why).
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         driver.predictTracking();
-        if (driver.trackingPlotAndSave())
+        if (song.trackingSegmentCount() > 0) {
+            driver.trackingPlotAndSave();
             return true;
+        }
     }
     return false;
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 namespace Sentio {
 
@@ -21,6 +22,16 @@ bool hasMp3Extension(const std::string& path)
 }
 
 } // namespace
+
+void AudioSource::replaceNonFinite(float* samples, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!std::isfinite(samples[i])) {
+            samples[i] = 0.0f;
+            ++m_replaced;
+        }
+    }
+}
 
 std::unique_ptr<AudioSource> AudioSource::open(const std::string& path, std::string& error)
 {

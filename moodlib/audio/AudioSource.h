@@ -30,6 +30,8 @@ public:
     // when it does not: an MP3 without an info frame only lets the decoder
     // guess from the file size, and tags and cover art throw that guess off.
     long exactSamples() const { return m_exact; }
+    // Samples that were NaN or infinite (a broken float file), read as 0.
+    long replacedSamples() const { return m_replaced; }
 
 protected:
     void fail(std::string reason)
@@ -38,8 +40,13 @@ protected:
         m_error = std::move(reason);
     }
 
+    // Makes every sample a number, counting those it replaces: one NaN would
+    // turn every feature of the file into NaN.
+    void replaceNonFinite(float* samples, std::size_t count);
+
     double m_rate = 0.0;
     long m_exact = -1;
+    long m_replaced = 0;
 
 private:
     bool m_failed = false;

@@ -50,7 +50,9 @@ std::size_t SndfileSource::read(float* mono, std::size_t capacity)
     if (m_channels == 1) {
         const sf_count_t got = sf_readf_float(m_file, mono, static_cast<sf_count_t>(capacity));
         checkError();
-        return got > 0 ? static_cast<std::size_t>(got) : 0;
+        const std::size_t frames = got > 0 ? static_cast<std::size_t>(got) : 0;
+        replaceNonFinite(mono, frames);
+        return frames;
     }
     const std::size_t channels = static_cast<std::size_t>(m_channels);
     m_interleaved.resize(kChunkFrames * channels);
@@ -62,6 +64,7 @@ std::size_t SndfileSource::read(float* mono, std::size_t capacity)
         checkError();
         const std::size_t frames = got > 0 ? static_cast<std::size_t>(got) : 0;
         mixDown(frames, mono + filled);
+        replaceNonFinite(mono + filled, frames);
         filled += frames;
         if (frames < want)
             break;

@@ -119,12 +119,16 @@ bool FileAnalyzer::decode(AudioSource& source, FileFeatures& out, std::string& e
 std::string FileAnalyzer::judge(const AudioSource& source, const FileFeatures& out) const
 {
     const std::string decoded = seconds(out.samples, m_rate);
+    // The decoder cannot tell a cut file from one with garbage after its audio.
     if (source.failed())
-        return "decoding stopped after " + decoded + " (" + source.errorText() +
-               "); analysed what decoded";
+        return "undecodable data after " + decoded + " (" + source.errorText() +
+               "); analysed the audio before it";
     if (source.exactSamples() > out.samples + kTruncationSlack)
         return "the file ends before its stated length (" + decoded + " of " +
                seconds(source.exactSamples(), m_rate) + "); analysed what decoded";
+    if (source.replacedSamples() > 0)
+        return std::to_string(source.replacedSamples()) +
+               " samples were not numbers and were read as silence";
     return {};
 }
 

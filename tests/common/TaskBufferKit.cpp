@@ -58,7 +58,7 @@ QString removed(const QString& task, int kept)
 
 QString refused(const QString& operation, const QString& task)
 {
-    return QStringLiteral("[TaksPersistenceManager::%1] Refused a task that holds a line break:  "
+    return QStringLiteral("[TaksPersistenceManager::%1] Refused an empty task or one that holds a line break:  "
                           "\"%2\" ")
         .arg(operation, task);
 }

@@ -70,8 +70,9 @@ private slots:
             row("ends a torn last line first")
                 << QByteArray("A") << QStringList{QStringLiteral("B")} << QByteArray("A\nB\n")
                 << QStringList();
-            row("empty task is an empty line") << TaskBufferDir::absent() << QStringList{QString()}
-                                               << QByteArray("\n") << QStringList();
+            // A blank line would be taken for the job that was running.
+            row("empty task refused") << QByteArray("A\n") << QStringList{QString()}
+                                      << QByteArray("A\n") << QStringList{QString()};
             row("bar in a path is plain text")
                 << TaskBufferDir::absent()
                 << QStringList{QStringLiteral("/music/AC|DC - T.N.T.mp3|215|4"),

@@ -141,20 +141,16 @@ private slots:
             !m_log->messages(QStringLiteral("INFO")).contains(removed(QStringLiteral("T1"), 0)));
     }
 
-    // Rewriting a buffer that exists but cannot be read would empty it.
+    // Rewriting a buffer that exists but cannot be read would empty it. A
+    // folder in its place cannot be read even by root, who reads every file.
     void unreadableBufferIsKept()
     {
-        if (::geteuid() == 0)
-            QSKIP("root reads every file");
-        const QByteArray before("T1\nT2\n");
-        QVERIFY(TaskBufferDir::setState(kBuffer, before));
-        QVERIFY(::chmod(QFile::encodeName(kBuffer).constData(), 0200) == 0);
+        QVERIFY(QDir().mkpath(kBuffer + QStringLiteral("/inside")));
 
         run(QStringLiteral("remove"), QStringLiteral("T1"));
 
-        QVERIFY(QFile::exists(kBuffer));
-        QVERIFY(::chmod(QFile::encodeName(kBuffer).constData(), 0600) == 0);
-        QCOMPARE(TaskBufferDir::state(kBuffer), before);
+        QVERIFY(QFileInfo(kBuffer).isDir());
+        QVERIFY(QFileInfo::exists(kBuffer + QStringLiteral("/inside")));
         QCOMPARE(m_log->messages(QStringLiteral("ERROR")),
                  (QStringList{kNoBlacklistToRead, kNoBufferToRead, kBufferKept}));
     }

@@ -68,7 +68,8 @@ class TestCurvewright : public QObject
     QString m_song, m_calm;
     std::vector<QString> m_long;
 
-    QString socketPath() const { return m_tmp.filePath(QStringLiteral("tirpipe")); }
+    QString socketDir() const { return m_tmp.filePath(QStringLiteral("affectune-%1").arg(::getuid())); }
+    QString socketPath() const { return socketDir() + QStringLiteral("/tirpipe"); }
     QString image(int id) const { return QStringLiteral("resources/moodtrack/%1.PNG").arg(id); }
     QString music(const QString& name) const { return m_work.filePath(QStringLiteral("music/") + name); }
 
@@ -313,6 +314,31 @@ private slots:
         QVERIFY(S_ISSOCK(st.st_mode));
         QCOMPARE(int(st.st_mode & 077), 0);
         QCOMPARE(st.st_uid, ::getuid());
+        // Nobody else can take the name either: the folder is the user's alone.
+        QCOMPARE(::stat(QFile::encodeName(socketDir()).constData(), &st), 0);
+        QVERIFY(S_ISDIR(st.st_mode));
+        QCOMPARE(int(st.st_mode & 0777), 0700);
+        QCOMPARE(st.st_uid, ::getuid());
+    }
+
+    // A second generator finds the first one's socket and leaves at once,
+    // without touching the buffer the first one works off.
+    void aSecondGeneratorLeavesTheFirstAlone()
+    {
+        const QString running = TrackingJob::format(m_long[3], 153.0, 601);
+        const QString waiting = TrackingJob::format(m_song, 16.0, 602);
+        for (const QString& job : {running, waiting})
+            QCOMPARE(sendJob(job), QByteArray::fromHex("0001"));
+        QVERIFY(waitFor([&] { return log().contains(QStringLiteral("db id:  601")); }, 30000));
+        QProcess second;
+        second.setProcessEnvironment(m_process.processEnvironment());
+        second.setWorkingDirectory(m_work.path());
+        second.start(QStringLiteral(CURVEWRIGHT_BINARY), QStringList());
+        QVERIFY(second.waitForFinished(20000));
+        QCOMPARE(second.exitCode(), 1);
+        QVERIFY(waitFor([&] { return QFile::exists(image(601)) && QFile::exists(image(602)); }, 120000));
+        QVERIFY(!lines(kBlacklist).contains(running));
+        QCOMPARE(m_process.state(), QProcess::Running);
     }
 
     // A kill from outside while a job runs: that job is never tried again,
@@ -332,6 +358,24 @@ private slots:
         QVERIFY(lines(kBlacklist).contains(running));
         QVERIFY(waitFor([&] { return lines(kBuffer).isEmpty(); }, 10000));
         QVERIFY(!QFile::exists(image(401)));
+    }
+
+    // A job that runs twice (id 0) has left the buffer after its first run; a
+    // kill during the second blames it, not the next job in the buffer.
+    void aKillDuringTheSecondRunOfAnIdZeroJobBlamesThatJob()
+    {
+        QFile::remove(image(0));
+        const QString twice = TrackingJob::format(m_long[1], 151.0, 0);
+        const QString next = TrackingJob::format(m_song, 16.0, 701);
+        const int before = countInLog(QStringLiteral("db id:  0 "));
+        for (const QString& job : {twice, next})
+            QCOMPARE(sendJob(job), QByteArray::fromHex("0001"));
+        QVERIFY(waitFor([&] { return countInLog(QStringLiteral("db id:  0 ")) >= before + 2; }, 60000));
+        kill();
+        QVERIFY(start());
+        QVERIFY(waitFor([&] { return QFile::exists(image(701)); }, 60000));
+        QVERIFY(lines(kBlacklist).contains(twice));
+        QVERIFY(!lines(kBlacklist).contains(next));
     }
 
     // "EXIT" comes before a normal close: the interrupted job runs again.

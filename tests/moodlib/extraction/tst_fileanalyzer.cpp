@@ -7,6 +7,7 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <limits>
 #include <new>
 #include <stdexcept>
 
@@ -61,6 +62,18 @@ QByteArray wavWithChannels(int channels, int frames)
            "data" + le32(data) + QByteArray(int(data), '\0');
 }
 
+// A mono 32-bit float WAV, which can hold NaN and infinity.
+bool writeFloatWav(const QString& path, const std::vector<float>& s)
+{
+    auto le16 = [](int v) { QByteArray b(2, '\0'); qToLittleEndian(quint16(v), b.data()); return b; };
+    auto le32 = [](quint32 v) { QByteArray b(4, '\0'); qToLittleEndian(v, b.data()); return b; };
+    const quint32 data = quint32(s.size() * 4);
+    QByteArray bytes = "RIFF" + le32(36 + data) + "WAVE" + "fmt " + le32(16) + le16(3) + le16(1) +
+                       le32(44100) + le32(44100u * 4u) + le16(4) + le16(32) + "data" + le32(data);
+    bytes.append(reinterpret_cast<const char*>(s.data()), int(data));
+    return TestFiles::write(path, bytes);
+}
+
 } // namespace
 
 class TestFileAnalyzer : public QObject
@@ -84,7 +97,7 @@ private slots:
         QTest::newRow("broken before any sample") << 0 << int(ScriptedSource::FailDecoding) << false
                                                   << QStringLiteral("could not be decoded: a broken frame");
         QTest::newRow("broken after some audio") << 2 << int(ScriptedSource::FailDecoding) << true
-                                                 << QStringLiteral("decoding stopped after 3.0 s (a broken frame)");
+                                                 << QStringLiteral("undecodable data after 3.0 s (a broken frame)");
         QTest::newRow("no audio") << 0 << int(ScriptedSource::Finish) << false
                                   << QStringLiteral("holds no audio");
         QTest::newRow("complete") << 2 << int(ScriptedSource::Finish) << true << QString();
@@ -140,6 +153,24 @@ private slots:
         std::vector<float> mono(100000);
         QCOMPARE(source->read(mono.data(), mono.size()), std::size_t(9000));
         QVERIFY(!source->failed());
+    }
+
+    // One NaN in a float file would make every feature of the file NaN.
+    void samplesThatAreNotNumbersReadAsSilence()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("broken.wav"));
+        std::vector<float> s = AudioFixtures::sine(440, 44100, 2.0);
+        s[1000] = std::numeric_limits<float>::quiet_NaN();
+        s[2000] = std::numeric_limits<float>::infinity();
+        QVERIFY(writeFloatWav(path, s));
+        FileAnalyzer analyzer(512, true, 1);
+        FileFeatures out;
+        std::string error;
+        QVERIFY2(analyzer.analyze(path.toStdString(), out, error), error.c_str());
+        QCOMPARE(out.note, std::string("2 samples were not numbers and were read as silence"));
+        for (double v : out.vectors.at(0))
+            QVERIFY(std::isfinite(v));
     }
 
     void multichannelFilesAreMixedToTheirMean()

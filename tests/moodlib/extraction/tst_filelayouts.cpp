@@ -110,7 +110,7 @@ private slots:
         QTest::newRow("APEv2 and ID3v1") << 44100 << cbr << QByteArray() << ape + v1 << int(Whole) << none;
         QTest::newRow("22.05 kHz 80 kbit/s, picture") << 22050 << low << picture << v1 << int(Whole) << none;
         QTest::newRow("trailing garbage") << 44100 << cbrBare << QByteArray() << garbage << int(Whole)
-                                          << QStringLiteral("analysed what decoded");
+                                          << QStringLiteral("undecodable data after 8.0 s");
         // A cut download plays as far as it goes, so it is analysed that far.
         QTest::newRow("cut, info frame") << 44100 << cbr << QByteArray() << QByteArray() << int(CutInHalf) << shortNote;
         // Without an info frame nothing states the length: a cut cannot be told.
