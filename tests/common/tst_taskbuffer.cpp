@@ -184,9 +184,10 @@ private slots:
         QTest::newRow("empty lines are tasks")
             << QByteArray("\nT1\n\n") << none << false << QStringList{QString(), t1, QString()}
             << QByteArray("\nT1\n\n") << none;
-        QTest::newRow("empty first line blacklisted but kept")
+        // A blank line is no job: nothing to blacklist (and nothing the count would see).
+        QTest::newRow("empty first line is not blacklisted")
             << QByteArray("\nT1\n") << none << true << QStringList{t1} << QByteArray("\nT1\n")
-            << QByteArray("\n");
+            << none;
         QTest::newRow("only exact lines are blacklisted")
             << QByteArray("T1\nT1 \nt1\n") << QByteArray("T1\n") << false
             << QStringList{QStringLiteral("T1 "), QStringLiteral("t1")}
