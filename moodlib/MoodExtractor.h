@@ -26,7 +26,8 @@ namespace Sentio {
 //                          between 133 Hz and 6.9 kHz; MFCC0 follows the level
 //   17-40  SFM0-SFM23      spectral flatness (geometric / arithmetic mean power,
 //                          0 tonal .. 1 flat) of 24 quarter-octave bands from
-//                          250 Hz to 16 kHz, each widened by 5 %
+//                          250 Hz to 16 kHz, each widened by 5 % (and to
+//                          at least two FFT bins)
 //   41-64  SCF0-SCF23      spectral crest (peak / mean power) of the same bands
 // Frequencies are in Hz, so the same music at 32, 44.1 and 48 kHz gives nearly
 // the same values. Two tonal values come from a chroma profile (spectral

@@ -22,8 +22,12 @@ BandShape::BandShape(std::size_t bins, double binHz)
         const double hi = kLowestHz * std::pow(2.0, (b + 1) / 4.0) * (1.0 + kOverlap);
         std::size_t first = static_cast<std::size_t>(std::ceil(lo / binHz));
         std::size_t end = static_cast<std::size_t>(std::floor(hi / binHz));
-        if (end < first) // narrower than a bin: take the bin nearest its centre
-            first = end = static_cast<std::size_t>(std::lround(std::sqrt(lo * hi) / binHz));
+        // A band of one bin has flatness and crest 1 whatever it holds: widen a
+        // band narrower than two bins to the bins that cover its edges.
+        if (end <= first) {
+            first = static_cast<std::size_t>(std::floor(lo / binHz));
+            end = static_cast<std::size_t>(std::ceil(hi / binHz));
+        }
         m_bands.emplace_back(std::min(first, last), std::min(end, last));
     }
 }

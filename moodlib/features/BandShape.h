@@ -7,7 +7,9 @@
 namespace Sentio {
 
 // Spectral flatness and crest per quarter-octave band from 250 Hz to 16 kHz
-// (24 bands, each widened by 5 % on both sides so neighbours overlap).
+// (24 bands, each widened by 5 % on both sides so neighbours overlap; a band
+// narrower than two FFT bins takes the bins that cover it, so no band is a
+// single bin, whose flatness and crest would always be 1).
 class BandShape
 {
 public:

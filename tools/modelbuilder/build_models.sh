@@ -3,8 +3,11 @@
 # training corpus (outside the repository), builds build_models, evaluates
 # the recipes, trains the chosen ones and writes docs/models.md.
 #
-#   bash tools/modelbuilder/build_models.sh [--fresh]
+#   bash tools/modelbuilder/build_models.sh [--no-render] [--fresh]
 #
+# --no-render keeps the corpus an earlier run rendered (the renders take most
+# of the time); --fresh re-extracts every feature record, as a change to the
+# analysis needs (the cache knows a clip by its file, not by the code that read it).
 # CORPUS_DIR (default /tmp/affectune-corpus) and WORK_DIR (default
 # /tmp/affectune-models) say where the audio and the feature cache go.
 set -euo pipefail
@@ -12,8 +15,16 @@ cd "$(dirname "$0")/../.."
 corpus=${CORPUS_DIR:-/tmp/affectune-corpus}
 work=${WORK_DIR:-/tmp/affectune-models}
 
+render=1
+if [ "${1:-}" = "--no-render" ]; then
+  render=0
+  shift
+fi
+
 bash scripts/install-deps.sh
-python3 tools/corpus/corpus.py all --out "$corpus"
+if [ "$render" = 1 ]; then
+  python3 tools/corpus/corpus.py all --out "$corpus"
+fi
 cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DAFFECTUNE_BUILD_TESTS=OFF
 cmake --build build-release --target build_models
 mkdir -p docs

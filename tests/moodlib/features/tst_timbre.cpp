@@ -156,6 +156,26 @@ private slots:
         QVERIFY(std::abs(v[Centroid] - rate / 4) < 0.03 * rate / 4);
     }
 
+    // At 512 samples a bin is wider than the lowest quarter-octave bands; a
+    // band of one bin would give flatness and crest 1 for anything, a
+    // constant feature. Every band covers at least two bins at every rate.
+    void noBandIsASingleBin_data()
+    {
+        QTest::addColumn<double>("rate");
+        QTest::newRow("32 kHz") << 32000.0;
+        QTest::newRow("44.1 kHz") << 44100.0;
+        QTest::newRow("48 kHz") << 48000.0;
+    }
+    void noBandIsASingleBin()
+    {
+        QFETCH(double, rate);
+        const auto v = steadyMean(noise(rate, 6.0, 0.5), 512, rate);
+        for (int b = 0; b < 24; ++b) {
+            QVERIFY2(v[Sfm + b] < 0.95, qPrintable(QStringLiteral("band %1: flatness %2").arg(b).arg(v[Sfm + b])));
+            QVERIFY2(v[Scf + b] > 1.05, qPrintable(QStringLiteral("band %1: crest %2").arg(b).arg(v[Scf + b])));
+        }
+    }
+
     void firstCoefficientFollowsTheLevel()
     {
         const double rate = 44100;

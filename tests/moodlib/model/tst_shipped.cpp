@@ -87,6 +87,7 @@ private slots:
                                  "arousal_model.svm", "valence_model.svm"})
             QTest::newRow(name) << QString::fromLatin1(name) << true;
         QTest::newRow("arousal_tracking.svm") << QStringLiteral("arousal_tracking.svm") << false;
+        QTest::newRow("valence_tracking.svm") << QStringLiteral("valence_tracking.svm") << false;
     }
     void modelsFitTheExtractorsLayout()
     {
