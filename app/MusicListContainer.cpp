@@ -13,6 +13,16 @@
 #include <algorithm>
 #include <cstdlib>
 
+namespace {
+
+// Songs whose tags are not read yet carry this title and stay out of every view.
+bool isPlaceholder(const MusicInfo* song)
+{
+    return song->title() == QLatin1String("ND");
+}
+
+} // namespace
+
 MusicListContainer::MusicListContainer(std::unique_ptr<SongListSource> source, QObject* parent)
     : QObject(parent), dataSource(std::move(source)),
       m_playlistN(AppSettings::defaultPlaylistN),
@@ -49,7 +59,7 @@ void MusicListContainer::connectSource()
 MusicInfoList MusicListContainer::fetchLibrary() const
 {
     MusicInfoList library = dataSource->getMusicList();
-    library.erase(std::remove_if(library.begin(), library.end(), SongSearch::isPlaceholder),
+    library.erase(std::remove_if(library.begin(), library.end(), isPlaceholder),
                   library.end());
     return library;
 }

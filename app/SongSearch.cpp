@@ -3,7 +3,6 @@
 namespace {
 
 const QString kAllSongs = QStringLiteral("*");
-const QString kPlaceholderTitle = QStringLiteral("ND");
 
 } // namespace
 
@@ -30,8 +29,6 @@ MusicInfoList SongSearch::filter(const MusicInfoList& songs) const
 
 bool SongSearch::matches(const MusicInfo* song) const
 {
-    if (isPlaceholder(song))
-        return false;
     const QString title = song->title();
     const QString artist = song->artist();
     for (const QString& word : m_words) {
@@ -45,9 +42,4 @@ bool SongSearch::matches(const MusicInfo* song) const
 bool SongSearch::extends(const QString& text, const QString& previous)
 {
     return text.size() > previous.size() && text.startsWith(previous);
-}
-
-bool SongSearch::isPlaceholder(const MusicInfo* song)
-{
-    return song->title() == kPlaceholderTitle;
 }

@@ -15,15 +15,13 @@ public:
 
     // True when the first word is exactly "*".
     bool isLibraryWide() const { return m_libraryWide; }
-    // The songs of `songs` that match every word, in their order; never "ND" placeholders.
+    // The songs of `songs` that match every word, in their order.
     MusicInfoList filter(const MusicInfoList& songs) const;
     bool matches(const MusicInfo* song) const;
 
     // True when `text` is `previous` with more typed at its end, so the songs
     // shown for `previous` hold every song that matches `text`.
     static bool extends(const QString& text, const QString& previous);
-    // The title of a song whose tags have not been read.
-    static bool isPlaceholder(const MusicInfo* song);
 
 private:
     QStringList m_words;
