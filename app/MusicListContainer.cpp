@@ -24,8 +24,7 @@ bool isPlaceholder(const MusicInfo* song)
 } // namespace
 
 MusicListContainer::MusicListContainer(std::unique_ptr<SongListSource> source, QObject* parent)
-    : QObject(parent), dataSource(std::move(source)),
-      m_playlistN(AppSettings::defaultPlaylistN),
+    : QObject(parent), dataSource(std::move(source)), m_playlistN(AppSettings::defaultPlaylistN),
       m_playlistThreshold(AppSettings::defaultPlaylistThreshold)
 {
     connectSource();
@@ -49,8 +48,7 @@ void MusicListContainer::connectSource()
     connect(source, &SongListSource::musicTick, this, &MusicListContainer::dsMusicTick);
     connect(source, &SongListSource::nNewSongs, this, &MusicListContainer::nNewSongs);
     connect(source, &SongListSource::isWorking, this, &MusicListContainer::isWorking);
-    connect(source, &SongListSource::songListUpdated, this,
-            &MusicListContainer::dsUpdatedSongList);
+    connect(source, &SongListSource::songListUpdated, this, &MusicListContainer::dsUpdatedSongList);
     // Direct, so the records leave the lists before the source deletes them.
     connect(source, &SongListSource::songsAboutToBeRemoved, this, &MusicListContainer::forgetSongs,
             Qt::DirectConnection);
@@ -59,8 +57,7 @@ void MusicListContainer::connectSource()
 MusicInfoList MusicListContainer::fetchLibrary() const
 {
     MusicInfoList library = dataSource->getMusicList();
-    library.erase(std::remove_if(library.begin(), library.end(), isPlaceholder),
-                  library.end());
+    library.erase(std::remove_if(library.begin(), library.end(), isPlaceholder), library.end());
     return library;
 }
 
@@ -186,7 +183,8 @@ void MusicListContainer::updateMusicList()
 {
     QMutexLocker lock(&listMutex);
     allSongs = fetchLibrary();
-    // A playlist stays as it was: added songs appear once the filters are cleared.
+    // A search is applied to the new library; a playlist stays as it was, and
+    // songs added meanwhile appear once the filters are cleared.
     if (firstUpdate || baseIsLibrary) {
         firstUpdate = false;
         useLibraryAsBase();
@@ -285,15 +283,14 @@ void MusicListContainer::reTrainModels()
     dataSource->reTrainModels();
 }
 
-bool MusicListContainer::resetIfMoved(MusicInfo* mi)
+void MusicListContainer::resetIfMoved(MusicInfo* mi)
 {
     // Both values must differ; a song moved along one axis only keeps its place.
     if (mi->arousal() == mi->predictedArousal() || mi->valence() == mi->predictedValence())
-        return false;
+        return;
     mi->setArousal(mi->predictedArousal());
     mi->setValence(mi->predictedValence());
     persist(mi);
-    return true;
 }
 
 void MusicListContainer::resetClassificationOf(MusicInfo* mi)

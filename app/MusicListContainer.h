@@ -26,8 +26,7 @@ class MusicListContainer : public QObject
     Q_OBJECT
 public:
     // Takes over the data source and starts from its library at this moment.
-    explicit MusicListContainer(std::unique_ptr<SongListSource> source,
-                                QObject* parent = nullptr);
+    explicit MusicListContainer(std::unique_ptr<SongListSource> source, QObject* parent = nullptr);
     ~MusicListContainer() override;
 
     void addMusicLister(UpdatableMusicLister* lister);
@@ -107,7 +106,7 @@ private:
     void useLibraryAsBase();
     void showPlaylist(const MusicInfoList& playlist);
     void applySearch(const QString& text);
-    bool resetIfMoved(MusicInfo* mi);
+    void resetIfMoved(MusicInfo* mi);
     MusicInfo* nextSong() const;
     MusicInfo* previousSong() const;
     int shuffledPosition() const;

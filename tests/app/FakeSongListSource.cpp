@@ -9,8 +9,8 @@ FakeSongListSource::~FakeSongListSource()
     qDeleteAll(library);
 }
 
-MusicInfo* FakeSongListSource::addSong(const QString& title, const QString& artist,
-                                       double arousal, double valence, int id)
+MusicInfo* FakeSongListSource::addSong(const QString& title, const QString& artist, double arousal,
+                                       double valence, int id)
 {
     const QString file = QStringLiteral("/music/%1 %2.mp3").arg(library.size()).arg(title);
     auto* mi = new MusicInfo(id, artist, title, QStringLiteral("album"), QStringLiteral("2001"),

@@ -17,8 +17,8 @@ public:
     ~FakeSongListSource() override;
 
     // Appends a new record (owned here) to the library.
-    MusicInfo* addSong(const QString& title, const QString& artist, double arousal,
-                       double valence, int id = -1);
+    MusicInfo* addSong(const QString& title, const QString& artist, double arousal, double valence,
+                       int id = -1);
     // Removes records the way DataSource does: announced, taken out of the
     // library, deleted, then songListUpdated().
     void removeSongs(const MusicInfoList& songs);

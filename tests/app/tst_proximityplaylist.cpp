@@ -323,8 +323,8 @@ private slots:
         rig.add(QStringLiteral("Black"), QStringLiteral("a"), 0.0, 1.0);
         rig.announce();
         rig.list.updateFilder(QStringLiteral("b"));
-        rig.list.filterByProximityToPointList({QPointF(1.0, 0.0), QPointF(0.5, 0.0),
-                                               QPointF(0.0, 0.0)});
+        rig.list.filterByProximityToPointList(
+            {QPointF(1.0, 0.0), QPointF(0.5, 0.0), QPointF(0.0, 0.0)});
         QCOMPARE(rig.shown(), words("Black|Blue"));
         QCOMPARE(rig.view.sorts.last(), false);
         rig.list.updateFilder(QString());

@@ -138,12 +138,10 @@ private slots:
     void songsAddedDuringAPlaylistAppearAfterClearing_data()
     {
         QTest::addColumn<Action>("playlist");
-        QTest::newRow("point") << Action([](MusicListContainer& l) {
-            l.filterByProximityToPoint(0.0, 0.0);
-        });
-        QTest::newRow("path") << Action([](MusicListContainer& l) {
-            l.filterByProximityToPointList({QPointF(0.0, 0.0)});
-        });
+        QTest::newRow("point") << Action(
+            [](MusicListContainer& l) { l.filterByProximityToPoint(0.0, 0.0); });
+        QTest::newRow("path") << Action(
+            [](MusicListContainer& l) { l.filterByProximityToPointList({QPointF(0.0, 0.0)}); });
     }
 
     void songsAddedDuringAPlaylistAppearAfterClearing()
@@ -247,9 +245,9 @@ private slots:
         QTest::newRow("search") << Action([](MusicListContainer& l) {
             l.updateFilder(QStringLiteral("2"));
         }) << words("keep 2") << library;
-        QTest::newRow("point playlist") << Action([](MusicListContainer& l) {
-            l.filterByProximityToPoint(0.0, 0.0);
-        }) << words("keep 1|keep 2") << words("keep 1|keep 2");
+        QTest::newRow("point playlist")
+            << Action([](MusicListContainer& l) { l.filterByProximityToPoint(0.0, 0.0); })
+            << words("keep 1|keep 2") << words("keep 1|keep 2");
         QTest::newRow("path playlist") << Action([](MusicListContainer& l) {
             l.filterByProximityToPointList(
                 {QPointF(0.3, 0.0), QPointF(0.25, 0.0), QPointF(0.02, 0.0), QPointF(0.0, 0.0)});
@@ -301,24 +299,24 @@ private slots:
                               << words("seek 0.5");
         QTest::newRow("volume") << Action([](MusicListContainer& l) { l.setVolume(0.25); })
                                 << words("setVolume 0.25");
-        QTest::newRow("play a song") << Action([](MusicListContainer& l) {
-            l.play(l.getMusicList().at(1));
-        }) << words("play two");
-        QTest::newRow("play null") << Action([](MusicListContainer& l) { l.play(nullptr); })
-                                   << words("play null");
-        QTest::newRow("delete all") << Action([](MusicListContainer& l) { l.deleteAllSongs(); })
-                                    << words("deleteAllSongs");
+        QTest::newRow("play a song")
+            << Action([](MusicListContainer& l) { l.play(l.getMusicList().at(1)); })
+            << words("play two");
+        QTest::newRow("play null")
+            << Action([](MusicListContainer& l) { l.play(nullptr); }) << words("play null");
+        QTest::newRow("delete all")
+            << Action([](MusicListContainer& l) { l.deleteAllSongs(); }) << words("deleteAllSongs");
         QTest::newRow("retrain") << Action([](MusicListContainer& l) { l.reTrainModels(); })
                                  << words("reTrainModels");
-        QTest::newRow("set folders") << Action([](MusicListContainer& l) {
-            l.setMusicFolders(words("/a|/b"));
-        }) << words("setMusicFolders /a,/b");
-        QTest::newRow("add folders, one call") << Action([](MusicListContainer& l) {
-            l.addMusicLibraryFolders(words("/a|/b"));
-        }) << words("addMusicLibraryFolders /a,/b");
-        QTest::newRow("remove folders, one by one") << Action([](MusicListContainer& l) {
-            l.removeMusicLibraryFolders(words("/a|/a/b"));
-        }) << words("removeMusicLibraryFolder /a|removeMusicLibraryFolder /a/b");
+        QTest::newRow("set folders")
+            << Action([](MusicListContainer& l) { l.setMusicFolders(words("/a|/b")); })
+            << words("setMusicFolders /a,/b");
+        QTest::newRow("add folders, one call")
+            << Action([](MusicListContainer& l) { l.addMusicLibraryFolders(words("/a|/b")); })
+            << words("addMusicLibraryFolders /a,/b");
+        QTest::newRow("remove folders, one by one")
+            << Action([](MusicListContainer& l) { l.removeMusicLibraryFolders(words("/a|/a/b")); })
+            << words("removeMusicLibraryFolder /a|removeMusicLibraryFolder /a/b");
     }
 
     void forwardedRequests()
@@ -354,8 +352,7 @@ private slots:
         NullDisplayer second;
         rig.list.addMusicDisplayer(&first);
         rig.list.addMusicDisplayer(&second);
-        QCOMPARE(rig.source->displayers,
-                 (QList<MusicInfoDisplayer*>{&first, &second}));
+        QCOMPARE(rig.source->displayers, (QList<MusicInfoDisplayer*>{&first, &second}));
     }
 
     void listersAreToldInRegistrationOrder()

@@ -65,16 +65,36 @@ private slots:
         QTest::addColumn<QString>("direction");
         QTest::addColumn<QString>("current");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("next, nothing playing") << "foward" << "" << "A-";
-        QTest::newRow("next from the first") << "foward" << "A-" << "B-";
-        QTest::newRow("next from the middle") << "foward" << "B-" << "C-";
-        QTest::newRow("next from the last wraps") << "foward" << "C-" << "A-";
-        QTest::newRow("next, song not on show") << "foward" << "Hidden" << "A-";
-        QTest::newRow("previous, nothing playing") << "backward" << "" << "A-";
-        QTest::newRow("previous from the first stays") << "backward" << "A-" << "A-";
-        QTest::newRow("previous from the middle") << "backward" << "B-" << "A-";
-        QTest::newRow("previous from the last") << "backward" << "C-" << "B-";
-        QTest::newRow("previous, song not on show") << "backward" << "Hidden" << "A-";
+        QTest::newRow("next, nothing playing") << "foward"
+                                               << ""
+                                               << "A-";
+        QTest::newRow("next from the first") << "foward"
+                                             << "A-"
+                                             << "B-";
+        QTest::newRow("next from the middle") << "foward"
+                                              << "B-"
+                                              << "C-";
+        QTest::newRow("next from the last wraps") << "foward"
+                                                  << "C-"
+                                                  << "A-";
+        QTest::newRow("next, song not on show") << "foward"
+                                                << "Hidden"
+                                                << "A-";
+        QTest::newRow("previous, nothing playing") << "backward"
+                                                   << ""
+                                                   << "A-";
+        QTest::newRow("previous from the first stays") << "backward"
+                                                       << "A-"
+                                                       << "A-";
+        QTest::newRow("previous from the middle") << "backward"
+                                                  << "B-"
+                                                  << "A-";
+        QTest::newRow("previous from the last") << "backward"
+                                                << "C-"
+                                                << "B-";
+        QTest::newRow("previous, song not on show") << "backward"
+                                                    << "Hidden"
+                                                    << "A-";
     }
 
     void listOrder()
@@ -95,18 +115,30 @@ private slots:
         QTest::addColumn<QString>("current");
         QTest::addColumn<QString>("expected");
         QTest::addColumn<QStringList>("asked");
-        QTest::newRow("next, nothing playing") << "foward" << "" << "C-" << words("first");
-        QTest::newRow("next from the list's last") << "foward" << "C-" << "A-" << words("next C-");
-        QTest::newRow("next from the view's last")
-            << "foward" << "B-" << "C-" << words("next B-");
-        QTest::newRow("next, song not on show") << "foward" << "Hidden" << "C-" << words("first");
-        QTest::newRow("previous, nothing playing") << "backward" << "" << "C-" << words("first");
-        QTest::newRow("previous from the list's first")
-            << "backward" << "A-" << "C-" << words("previous A-");
-        QTest::newRow("previous from the view's first")
-            << "backward" << "C-" << "C-" << words("previous C-");
-        QTest::newRow("previous from the list's last")
-            << "backward" << "B-" << "A-" << words("previous B-");
+        QTest::newRow("next, nothing playing") << "foward"
+                                               << ""
+                                               << "C-" << words("first");
+        QTest::newRow("next from the list's last") << "foward"
+                                                   << "C-"
+                                                   << "A-" << words("next C-");
+        QTest::newRow("next from the view's last") << "foward"
+                                                   << "B-"
+                                                   << "C-" << words("next B-");
+        QTest::newRow("next, song not on show") << "foward"
+                                                << "Hidden"
+                                                << "C-" << words("first");
+        QTest::newRow("previous, nothing playing") << "backward"
+                                                   << ""
+                                                   << "C-" << words("first");
+        QTest::newRow("previous from the list's first") << "backward"
+                                                        << "A-"
+                                                        << "C-" << words("previous A-");
+        QTest::newRow("previous from the view's first") << "backward"
+                                                        << "C-"
+                                                        << "C-" << words("previous C-");
+        QTest::newRow("previous from the list's last") << "backward"
+                                                       << "B-"
+                                                       << "A-" << words("previous B-");
     }
 
     void iteratorOrder()
@@ -246,8 +278,8 @@ private slots:
         SongListRig rig;
         fill(rig, current);
         rig.list.updateFilder(search);
-        ListIterator view({byTitle(rig.source, QStringLiteral("C-")),
-                           byTitle(rig.source, QStringLiteral("A-"))});
+        ListIterator view(
+            {byTitle(rig.source, QStringLiteral("C-")), byTitle(rig.source, QStringLiteral("A-"))});
         if (iterator)
             rig.list.setMusicIterator(&view);
         rig.list.tooglePlayPause();
