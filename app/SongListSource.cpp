@@ -1,0 +1,5 @@
+#include "SongListSource.h"
+
+SongListSource::SongListSource(QObject* parent) : QObject(parent) {}
+
+SongListSource::~SongListSource() = default;

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "MusicInfo.h"
+
+#include <QList>
+#include <QObject>
+#include <QStringList>
+
+class MusicInfoDisplayer;
+
+// The data source as the song list sees it: the library, the player, storage
+// and folders, and the signals the list follows. DataSource implements it;
+// tests use a stand-in. The song list owns its source.
+class SongListSource : public QObject
+{
+    Q_OBJECT
+public:
+    explicit SongListSource(QObject* parent = nullptr);
+    ~SongListSource() override;
+
+    // The library in library order; the song list drops "ND" placeholders itself.
+    virtual MusicInfoList getMusicList() const = 0;
+    // The song being played (paused included), or null.
+    virtual MusicInfo* currentSong() const = 0;
+    virtual bool isPlaying() const = 0;
+    // Registers a view to tell when a song starts playing (not owned).
+    virtual void addMusicDisplayer(MusicInfoDisplayer* displayer) = 0;
+
+    virtual QStringList getMusicFolders() const = 0;
+    // Replaces the folder list without scanning anything.
+    virtual void setMusicFolders(const QStringList& folders) = 0;
+    virtual void addMusicLibraryFolders(const QStringList& folders) = 0;
+    virtual void removeMusicLibraryFolder(const QString& folder) = 0;
+
+    // Songs per quadrant 1 to 4 by current position, "ND" placeholders left out.
+    virtual QList<int> getQuadrantCounts() const = 0;
+    // Records of the library, "ND" placeholders included.
+    virtual int songCount() const = 0;
+    virtual int blacklistedCount() const = 0;
+
+public slots:
+    // Plays the library's record of mi's file; null or unknown plays nothing.
+    virtual void play(MusicInfo* mi) = 0;
+    virtual void play() = 0;
+    virtual void pause() = 0;
+    virtual void stop() = 0;
+    // A fraction of the song's length, 0 to 1.
+    virtual void seek(qreal percent) = 0;
+    // 0 (silent) to 1.
+    virtual void setVolume(qreal v) = 0;
+    virtual void tooglePlayPause() = 0;
+    // Stores the song's current values.
+    virtual void persist(MusicInfo* mi) = 0;
+    virtual void deleteAllSongs() = 0;
+    virtual void reTrainModels() = 0;
+
+signals:
+    // The song being played ended by itself.
+    void musicFinished();
+    // Playback position of the current song, in seconds.
+    void musicTick(qreal newPos);
+    // Songs were loaded or added.
+    void newMusicsAvailable();
+    void nNewSongs(int n);
+    void isWorking(bool working, int minLeft);
+    // Songs were removed, re-predicted or deleted.
+    void songListUpdated();
+    // These records leave the library and will be deleted once every
+    // connection has returned: nothing may keep a pointer to them.
+    void songsAboutToBeRemoved(MusicInfoList songs);
+};
