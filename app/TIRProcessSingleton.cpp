@@ -206,8 +206,8 @@ void TIRProcessSingleton::doPing()
     for (int attempt = 0; attempt < kPingTries && !answered; ++attempt) {
         const QDeadlineTimer deadline(kPingTimeoutMs);
         TirpipeConnection connection;
-        answered = connection.open(deadline) &&
-                   connection.exchange(QStringLiteral("PING"), deadline);
+        answered =
+            connection.open(deadline) && connection.exchange(QStringLiteral("PING"), deadline);
     }
     ready = answered;
     if (!answered)

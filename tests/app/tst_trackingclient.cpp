@@ -26,6 +26,9 @@ const QString kBuffer = QStringLiteral("resources/tirbuffer.txt");
 const QString kBlacklist = QStringLiteral("resources/blacklist.txt");
 const QString kBacklog = QStringLiteral("[TIRProcessSingleton::left4trackingAnalysis] ");
 const QString kSend = QStringLiteral("[TIRProcessSingleton::sendJobAndWaitForAck] ");
+const QString kBorn =
+    QStringLiteral("[TIRProcessSingleton::TIRProcessSingleton] A helper is born! ");
+const QString kKilling = QStringLiteral("[TIRProcessSingleton::terminate] Killing the helper ");
 
 // The messages as the log stream writes them: every item followed by a blank.
 QString statusMessage(const QString& prefix, int state)
@@ -39,8 +42,7 @@ QString restartMessage(const QString& prefix)
 
 // Waits until `done` holds or `ms` pass, spinning the event loop unless told
 // not to (a GUI thread busy elsewhere).
-template <typename F>
-bool waitFor(F done, int ms, bool events = true)
+template <typename F> bool waitFor(F done, int ms, bool events = true)
 {
     QElapsedTimer clock;
     clock.start();
@@ -105,7 +107,8 @@ class TestTrackingClient : public QObject
     {
         QString all;
         const QDir dir(m_work.filePath(QStringLiteral("resources/logs/tracking")));
-        for (const QString& name : dir.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name))
+        for (const QString& name :
+             dir.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name))
             all += QString::fromUtf8(TestFiles::read(dir.filePath(name)));
         return all;
     }
@@ -120,6 +123,11 @@ class TestTrackingClient : public QObject
         return found;
     }
     int warnCount() const { return m_log.messages(QStringLiteral("WARN")).size(); }
+    int infoCount() const { return m_log.messages(QStringLiteral("INFO")).size(); }
+    QStringList infoSince(int from) const
+    {
+        return m_log.messages(QStringLiteral("INFO")).mid(from);
+    }
 
     // The one running generator, or -1.
     qint64 generatorPid() const
@@ -162,7 +170,8 @@ private slots:
         qputenv("TMPDIR", QFile::encodeName(m_socketDir.path()));
         QVERIFY(QDir::setCurrent(m_work.path()));
         QDir here;
-        for (const char* dir : {"resources/mer_data", "resources/moodtrack", "resources/logs", "music"})
+        for (const char* dir :
+             {"resources/mer_data", "resources/moodtrack", "resources/logs", "music"})
             QVERIFY(here.mkpath(QLatin1String(dir)));
         QVERIFY(QFile::link(QStringLiteral(CURVEWRIGHT_BINARY), QStringLiteral("Curvewright")));
         QVERIFY(QFile::copy(QStringLiteral(AFFECTUNE_RESOURCES_DIR "/moodtrack/default.PNG"),
@@ -189,9 +198,7 @@ private slots:
         m_client = TIRProcessSingleton::getInstance();
         QVERIFY(m_client);
         QCOMPARE(TIRProcessSingleton::getInstance(), m_client);
-        QCOMPARE(m_log.messages(QStringLiteral("INFO")).count(QStringLiteral(
-                     "[TIRProcessSingleton::TIRProcessSingleton] A helper is born! ")),
-                 1);
+        QCOMPARE(infoSince(0).count(kBorn), 1);
         QVERIFY(generatorPid() > 0);
 
         // It listens: the probe is answered, and "PING" is no job.
@@ -211,7 +218,7 @@ private slots:
         // It arrived once, over the socket, not a second time from the buffer.
         QVERIFY(ranOnceAndStaysOffTheBlacklist(job));
         QCOMPARE(m_client->left4trackingAnalysis(1), 0);
-        QVERIFY(m_log.messages(QStringLiteral("INFO")).contains(statusMessage(kBacklog, 2)));
+        QVERIFY(infoSince(0).contains(statusMessage(kBacklog, 2)));
     }
 
     void theBacklogCountsTheJobsStillWaiting_data()
@@ -226,12 +233,13 @@ private slots:
         QTest::newRow("nothing") << QStringList() << QStringList() << 0 << 0;
         QTest::newRow("two jobs") << QStringList{a, b} << QStringList() << 0 << 2;
         QTest::newRow("one of them blacklisted") << QStringList{a, b} << QStringList{b} << 0 << 1;
-        QTest::newRow("blacklisted songs are not waiting") << QStringList() << QStringList{a, b, c} << 0 << 0;
+        QTest::newRow("blacklisted songs are not waiting")
+            << QStringList() << QStringList{a, b, c} << 0 << 0;
         // Ten songs, four of them with images: still only the job waits.
         QTest::newRow("images do not count") << QStringList{c} << QStringList() << 4 << 1;
         QTest::newRow("lines that are no job")
-            << QStringList{QStringLiteral("exit"), QStringLiteral("/m/x|y.mp3|12|904")} << QStringList()
-            << 0 << 0;
+            << QStringList{QStringLiteral("exit"), QStringLiteral("/m/x|y.mp3|12|904")}
+            << QStringList() << 0 << 0;
     }
     void theBacklogCountsTheJobsStillWaiting()
     {
@@ -260,8 +268,8 @@ private slots:
         QVERIFY(m_client->sendJob(TrackingFixture::job(m_long, 300.0, 60)));
         QVERIFY(m_client->sendJob(TrackingFixture::job(m_short, 16.0, 61)));
         QVERIFY2(m_client->left4trackingAnalysis(2) >= 1, "both jobs ended before the count");
-        int left = -1;
-        QVERIFY(waitFor([&] { return (left = m_client->left4trackingAnalysis(2)) == 0; }, 120000));
+        QVERIFY(waitFor([&] { return m_client->left4trackingAnalysis(2) == 0; }, 120000));
+        // Nothing is left only once both are drawn.
         QVERIFY(hasImage(60) && hasImage(61));
         QVERIFY(lines(kBuffer).isEmpty());
     }
@@ -289,11 +297,11 @@ private slots:
     {
         const qint64 before = generatorPid();
         QVERIFY(killFromOutside());
-        const int infoFrom = m_log.messages(QStringLiteral("INFO")).size();
+        const int infoFrom = infoCount();
         const int warnFrom = warnCount();
         QCOMPARE(m_client->left4trackingAnalysis(1), 0);
 
-        QVERIFY(m_log.messages(QStringLiteral("INFO")).mid(infoFrom).contains(statusMessage(kBacklog, 0)));
+        QVERIFY(infoSince(infoFrom).contains(statusMessage(kBacklog, 0)));
         QCOMPARE(restartsSince(warnFrom), QStringList{restartMessage(kBacklog)});
         const qint64 after = generatorPid();
         QVERIFY(after > 0 && after != before);
@@ -319,7 +327,7 @@ private slots:
         static int id = 80;
         const QString job = TrackingFixture::job(m_short, 16.0, ++id);
         QVERIFY(killFromOutside());
-        const int infoFrom = m_log.messages(QStringLiteral("INFO")).size();
+        const int infoFrom = infoCount();
         const int warnFrom = warnCount();
 
         bool answered = false;
@@ -329,9 +337,8 @@ private slots:
         if (guiChecksMeanwhile) {
             // The worker has seen the generator stopped; the GUI thread, not
             // yet back in its event loop, now wants the lock.
-            QVERIFY(waitFor([&] {
-                return m_log.messages(QStringLiteral("INFO")).mid(infoFrom).contains(statusMessage(kSend, 0));
-            }, 30000, false));
+            QVERIFY(waitFor([&] { return infoSince(infoFrom).contains(statusMessage(kSend, 0)); },
+                            30000, false));
             // The worker buffers its job only once it is connected.
             QCOMPARE(m_client->left4trackingAnalysis(1), 0);
         }
@@ -355,7 +362,8 @@ private slots:
         const qint64 logBefore = generatorLog().size();
         QVERIFY(m_client->sendJob(chatty));
         QVERIFY(m_client->sendJob(then));
-        QVERIFY2(waitFor([&] { return finished(then, 101); }, 120000, false), "the generator stopped");
+        QVERIFY2(waitFor([&] { return finished(then, 101); }, 120000, false),
+                 "the generator stopped");
         // More than a pipe can be made to hold went out meanwhile.
         QVERIFY(generatorLog().size() - logBefore > 1024 * 1024);
         QVERIFY(lines(kBlacklist).contains(chatty));
@@ -367,15 +375,14 @@ private slots:
         const QString waiting = TrackingFixture::job(m_short, 16.0, 201);
         QVERIFY(m_client->sendJob(running));
         QVERIFY(m_client->sendJob(waiting));
-        QVERIFY(waitFor([&] { return generatorLog().contains(QStringLiteral("db id:  200")); }, 60000));
+        QVERIFY(
+            waitFor([&] { return generatorLog().contains(QStringLiteral("db id:  200")); }, 60000));
         QVERIFY2(!hasImage(200), "the job ended before terminate() came");
 
         m_client->terminate();
         QVERIFY(curvewrightChildren().isEmpty());
         QCOMPARE(TIRProcessSingleton::getInstance(), nullptr);
-        QCOMPARE(m_log.messages(QStringLiteral("INFO"))
-                     .count(QStringLiteral("[TIRProcessSingleton::terminate] Killing the helper ")),
-                 1);
+        QCOMPARE(infoSince(0).count(kKilling), 1);
         QCOMPARE(lines(kBuffer), (QStringList{running, waiting}));
         QVERIFY(!lines(kBlacklist).contains(running));
         QVERIFY(!hasImage(200));
@@ -385,9 +392,7 @@ private slots:
     {
         const int warnFrom = warnCount();
         m_client->terminate();
-        QCOMPARE(m_log.messages(QStringLiteral("INFO"))
-                     .count(QStringLiteral("[TIRProcessSingleton::terminate] Killing the helper ")),
-                 1);
+        QCOMPARE(infoSince(0).count(kKilling), 1);
         QCOMPARE(m_client->left4trackingAnalysis(2), 2);
 
         // A late job, from the GUI thread and from a worker, is kept for the next start.
@@ -395,7 +400,8 @@ private slots:
         QVERIFY(!m_client->sendJob(late));
         const QString later = TrackingFixture::job(m_short, 16.0, 203);
         bool answered = true;
-        std::unique_ptr<QThread> worker(QThread::create([&] { answered = m_client->sendJob(later); }));
+        std::unique_ptr<QThread> worker(
+            QThread::create([&] { answered = m_client->sendJob(later); }));
         worker->start();
         QVERIFY(waitFor([&] { return worker->isFinished(); }, 30000));
         QVERIFY(!answered);
@@ -414,9 +420,9 @@ private slots:
         next.setStandardErrorFile(QProcess::nullDevice());
         next.start(QStringLiteral("./Curvewright"), QStringList());
         QVERIFY(next.waitForStarted(30000));
-        const bool done = waitFor([&] {
-            return hasImage(200) && hasImage(201) && hasImage(202) && hasImage(203);
-        }, 180000);
+        const bool done = waitFor(
+            [&] { return hasImage(200) && hasImage(201) && hasImage(202) && hasImage(203); },
+            180000);
         next.kill();
         next.waitForFinished(30000);
         QVERIFY2(done, qPrintable(generatorLog().right(3000)));
