@@ -1,5 +1,6 @@
 #include "tempo/BeatPhase.h"
 #include "DrumPattern.h"
+#include "Synth.h"
 #include "tempo/SpectralFlux.h"
 #include "tempo/TempoEstimator.h"
 #include "tempo/ZeroPhaseFilter.h"
