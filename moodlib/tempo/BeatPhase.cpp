@@ -27,7 +27,7 @@ BeatPhase::BeatPhase(double onsetRate, double binsPerBpm, double maxBpm)
 {
 }
 
-void BeatPhase::process(const std::vector<float>& envelope,
+void BeatPhase::process(const float* envelope, std::size_t count,
                         const std::vector<TempoInduction::Candidate>& candidates)
 {
     // Only the window's pick counts: a tempo that is a candidate in fewer
@@ -35,7 +35,7 @@ void BeatPhase::process(const std::vector<float>& envelope,
     double best = 0.0;
     double bpm = 0.0;
     for (const TempoInduction::Candidate& c : candidates) {
-        const double s = score(envelope, c.bpm);
+        const double s = score(envelope, count, c.bpm);
         if (s > best) {
             best = s;
             bpm = c.bpm;
@@ -76,13 +76,12 @@ double BeatPhase::phaseTempo(double fallback) const
     return sum / best;
 }
 
-double BeatPhase::score(const std::vector<float>& envelope, double bpm)
+double BeatPhase::score(const float* envelope, std::size_t n, double bpm)
 {
-    const std::size_t n = envelope.size();
     const double period = 60.0 * m_onsetRate / bpm;
     if (n == 0 || !(period >= 1.0 && period < double(n)))
         return 0.0;
-    const double mean = std::accumulate(envelope.begin(), envelope.end(), 0.0) / double(n);
+    const double mean = std::accumulate(envelope, envelope + n, 0.0) / double(n);
 
     // Pulse k of the train at phase p falls on round(p + k * period), which
     // is p + round(k * period): all phases advance together, one pulse at a time.
@@ -94,7 +93,7 @@ double BeatPhase::score(const std::vector<float>& envelope, double bpm)
         if (offset >= n)
             break;
         const std::size_t count = std::min(phases, n - offset);
-        const float* at = envelope.data() + offset;
+        const float* at = envelope + offset;
         for (std::size_t p = 0; p < count; ++p) {
             m_sums[p] += at[p];
             m_pulses[p] += 1;

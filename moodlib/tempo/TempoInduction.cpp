@@ -35,16 +35,23 @@ TempoInduction::TempoInduction(std::size_t windowSize, double onsetRate)
 {
 }
 
-std::vector<TempoInduction::Candidate> TempoInduction::process(const float* window)
+std::vector<TempoInduction::Candidate> TempoInduction::process(const float* window,
+                                                                std::size_t from, std::size_t to)
 {
     const std::size_t n = m_envelope.size();
     std::copy(window, window + n, m_envelope.begin());
     m_filter.apply(m_envelope.data(), n);
+    to = std::min(to, n);
+    if (from >= to)
+        return {};
 
     // The envelope's mean would add a slope to the autocorrelation that
     // favours short lags, that is fast tempos.
-    const float mean = std::accumulate(m_envelope.begin(), m_envelope.end(), 0.0f) / float(n);
-    for (std::size_t i = 0; i < n; ++i)
+    const float mean = std::accumulate(m_envelope.begin() + std::ptrdiff_t(from),
+                                       m_envelope.begin() + std::ptrdiff_t(to), 0.0f) /
+                       float(to - from);
+    std::fill(m_centred.begin(), m_centred.end(), 0.0f);
+    for (std::size_t i = from; i < to; ++i)
         m_centred[i] = m_envelope[i] - mean;
 
     const std::vector<float>& lags = m_autocorrelation.compute(m_centred.data());

@@ -304,12 +304,12 @@ private slots:
             envelope[i + 2] = 0.5f;
         }
         Sentio::BeatPhase phase(onsetRate, 4.0, 160.0);
-        const double right = phase.score(envelope, 100.0);
-        QVERIFY(right > phase.score(envelope, 50.0));
-        QVERIFY(right > phase.score(envelope, 150.0));
-        QVERIFY(right > phase.score(envelope, 133.0));
+        const double right = phase.score(envelope.data(), envelope.size(), 100.0);
+        QVERIFY(right > phase.score(envelope.data(), envelope.size(), 50.0));
+        QVERIFY(right > phase.score(envelope.data(), envelope.size(), 150.0));
+        QVERIFY(right > phase.score(envelope.data(), envelope.size(), 133.0));
         QCOMPARE(phase.phaseTempo(77.0), 77.0);
-        phase.process(envelope, {{50.0, 1.0}, {100.0, 0.5}});
+        phase.process(envelope.data(), envelope.size(), {{50.0, 1.0}, {100.0, 0.5}});
         QCOMPARE(phase.phaseTempo(77.0), 100.0);
     }
 };
