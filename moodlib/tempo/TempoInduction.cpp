@@ -36,7 +36,7 @@ TempoInduction::TempoInduction(std::size_t windowSize, double onsetRate)
 }
 
 std::vector<TempoInduction::Candidate> TempoInduction::process(const float* window,
-                                                                std::size_t from, std::size_t to)
+                                                               std::size_t from, std::size_t to)
 {
     const std::size_t n = m_envelope.size();
     std::copy(window, window + n, m_envelope.begin());

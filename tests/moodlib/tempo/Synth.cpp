@@ -90,40 +90,70 @@ void Synth::hihat(double at, float level)
     }
 }
 
+namespace {
+
+// A sine by the two-term recurrence sin(x + w) = 2 cos w sin x - sin(x - w):
+// one multiply a sample instead of a call of std::sin.
+class Oscillator
+{
+public:
+    Oscillator(double hz, double rate)
+        : m_twoCos(2.0 * std::cos(2.0 * pi * hz / rate)),
+          m_previous(-std::sin(2.0 * pi * hz / rate))
+    {
+    }
+    double next()
+    {
+        const double value = m_current;
+        m_current = m_twoCos * m_current - m_previous;
+        m_previous = value;
+        return value;
+    }
+
+private:
+    double m_twoCos;
+    double m_previous;
+    double m_current = 0.0;
+};
+
+} // namespace
+
 void Synth::pluck(double at, double hz, double length, float level, double decay)
 {
     const int partials = 6;
     const double release = 0.05; // the damper's fade after `length`
     const std::size_t from = index(at);
+    const std::size_t held = std::size_t(length * m_rate);
     const std::size_t count = std::size_t((length + 4.0 * release) * m_rate);
+    const double attack = 0.002 * m_rate; // no click but the string's
+    const double damping = std::exp(-1.0 / (release * m_rate));
     for (int k = 1; k <= partials && k * hz < 0.45 * m_rate; ++k) {
-        const double step = 2.0 * pi * k * hz / m_rate;
-        const double amplitude = level / (k * 2.0);
-        const double tau = decay / std::sqrt(double(k));
+        Oscillator sine(k * hz, m_rate);
+        const double dying = std::exp(-std::sqrt(double(k)) / (decay * m_rate));
+        double amplitude = level / (k * 2.0);
         for (std::size_t i = 0; i < count && from + i < m_out.size(); ++i) {
-            const double t = double(i) / m_rate;
-            const double damper = t < length ? 1.0 : std::exp(-(t - length) / release);
-            const double attack = std::min(1.0, t / 0.002); // no click but the string's
-            m_out[from + i] +=
-                float(amplitude * attack * damper * std::exp(-t / tau) * std::sin(step * i));
+            const double rise = std::min(1.0, double(i) / attack);
+            m_out[from + i] += float(amplitude * rise * sine.next());
+            amplitude *= i < held ? dying : dying * damping;
         }
     }
 }
 
 void Synth::pad(double at, double hz, double length, float level)
 {
-    const double swell = 0.4;
+    const double swell = 0.4 * m_rate;
     const std::size_t from = index(at);
-    const std::size_t count = std::size_t((length + swell) * m_rate);
+    const double held = length * m_rate;
+    const std::size_t count = std::size_t(held + swell);
     // Two slightly detuned voices per note, with an octave above, for a
     // chorus that never pulses in time with the music.
     const double voices[][2] = {{hz * 0.998, 0.5}, {hz * 1.002, 0.5}, {hz * 2.0, 0.25}};
     for (const auto& voice : voices) {
-        const double step = 2.0 * pi * voice[0] / m_rate;
+        Oscillator sine(voice[0], m_rate);
         for (std::size_t i = 0; i < count && from + i < m_out.size(); ++i) {
-            const double t = double(i) / m_rate;
-            const double envelope = std::min({1.0, t / swell, (length + swell - t) / swell});
-            m_out[from + i] += float(level * voice[1] * envelope * std::sin(step * i));
+            const double t = double(i);
+            const double envelope = std::min({1.0, t / swell, (held + swell - t) / swell});
+            m_out[from + i] += float(level * voice[1] * envelope * sine.next());
         }
     }
 }
