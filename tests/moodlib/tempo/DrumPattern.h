@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 // A generated piece in 4/4 for tempo tests, over a -60 dBFS white-noise floor
@@ -43,16 +42,3 @@ struct DrumPattern
 
     std::vector<float> render() const;
 };
-
-// A named piece for the tempo tests and the evaluation; tempo, rate, length
-// and seed are set by the caller.
-struct DrumStyle
-{
-    std::string name;
-    DrumPattern pattern;
-};
-
-// Drum loops with the kick on 1 and 3 and on every beat, a band (kick on
-// every beat, a loud snare, pad and bass), harmony and bass alone, swing,
-// syncopation and a quiet sparse piano over a pad.
-std::vector<DrumStyle> drumStyles();

@@ -10,7 +10,7 @@
 // of it or of 1/2, 2, 1/3 or 3 times it) per category, tempo band, sample
 // rate and overall; --misses lists every clip libsentio reads wrong. Not a
 // test: it measures, it does not judge.
-#include "DrumPattern.h"
+#include "DrumStyle.h"
 #include "audio/AudioSource.h"
 #include "tempo/TempoEstimator.h"
 

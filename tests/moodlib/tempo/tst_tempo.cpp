@@ -1,5 +1,5 @@
 #include "tempo/BeatPhase.h"
-#include "DrumPattern.h"
+#include "DrumStyle.h"
 #include "Synth.h"
 #include "tempo/SpectralFlux.h"
 #include "tempo/TempoEstimator.h"
