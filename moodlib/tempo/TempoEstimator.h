@@ -18,7 +18,7 @@ namespace Sentio {
 // from TempoInduction and are judged by BeatPhase. After the stream ends, the
 // window is flushed by 15 more ticks of silence, so every onset value passes
 // through the same number of windows; the silence before the stream and the
-// flush are no part of the music, and each window is analysed without them.
+// flush are not music, and each window is analysed without them.
 // Lags become BPM through the true onset rate (sampleRate / 128): 32, 44.1
 // and 48 kHz give the same tempo.
 class TempoEstimator

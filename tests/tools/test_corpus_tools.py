@@ -249,7 +249,7 @@ class ManifestTest(unittest.TestCase):
 class TempoManifestTest(unittest.TestCase):
     POINTS = design.sample_points(6, 11)
 
-    def test_clips_get_the_tempo_and_drum_part_of_their_point(self):
+    def test_clips_get_the_tempo_and_drums_of_their_point(self):
         paths = ["/c/audio/g0003_p011.mp3", "/c/audio/g0000_p089.mp3"]
         rows = tempo_manifest.rows(paths, self.POINTS)
         self.assertEqual([r["bpm"] for r in rows], [self.POINTS[3].bpm, self.POINTS[0].bpm])

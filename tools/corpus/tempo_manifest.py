@@ -6,7 +6,7 @@ evaluation (scripts/tempo-eval.sh).
 
 GENERATED_DIR is what `corpus.py generated` wrote; --points and --seed must be
 the ones it ran with. OUT.csv gets `path,bpm,category` for every rendered clip,
-the category naming the clip's drum part, which decides how plainly the beat
+the category naming the clip's drums, which decide how plainly the beat
 is heard.
 """
 

@@ -6,7 +6,7 @@
 // A generated piece in 4/4 for tempo tests, over a -60 dBFS white-noise floor
 // (never digital silence). By default a drum loop: kick on beats 1 and 3,
 // snare on 2 and 4, a quieter closed hi-hat on every off-beat eighth. The
-// other parts make it more like music: a kick on every beat, a sustained
+// other settings make it more like music: a kick on every beat, a sustained
 // chord pad and a bass line (I-vi-IV-V, two bars per chord), swing,
 // syncopation, a soft piano that plays only some beats. Deterministic for a
 // given seed at every sample rate.
@@ -38,7 +38,7 @@ struct DrumPattern
     bool pad = false;
     Bass bass = Bass::None;
     bool sparsePiano = false;
-    float gain = 1.0f; // of every part, not of the noise floor
+    float gain = 1.0f; // of every instrument, not of the noise floor
 
     std::vector<float> render() const;
 };
