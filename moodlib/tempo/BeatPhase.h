@@ -9,8 +9,8 @@ namespace Sentio {
 
 // Decides between the tempo candidates of each window by how well a pulse
 // train at that tempo, at its best phase, lines up with the onset envelope,
-// and keeps that evidence over the whole stream: the phase tempo is the tempo
-// whose pulse trains matched best so far, not the pick of the last window
+// and keeps the picks over the whole stream: the phase tempo is the tempo
+// whose windows' picks matched best so far, not the pick of the last window
 // alone (the last windows of a stream are mostly the silence after it).
 class BeatPhase
 {
@@ -18,19 +18,22 @@ public:
     // Evidence is kept in bins of 1 / binsPerBpm BPM, for tempos 0..maxBpm.
     BeatPhase(double onsetRate, double binsPerBpm, double maxBpm);
 
-    // Scores the candidates against `envelope` (one onset window) and adds
-    // their scores to the evidence.
-    void process(const std::vector<float>& envelope,
+    // Scores the candidates against the `count` values of `envelope` (the
+    // music in one onset window) and adds the best one's score to the evidence.
+    void process(const float* envelope, std::size_t count,
                  const std::vector<TempoInduction::Candidate>& candidates);
+    // Adds `score` (ignored unless positive) to the evidence for `bpm`.
+    void addEvidence(double bpm, double score);
 
     // Best tempo so far in BPM; `fallback` while no pulse train has matched.
     double phaseTempo(double fallback) const;
 
-    // How well a pulse train of `bpm` matches `envelope` at its best phase:
+    // How well a pulse train of `bpm` matches the `count` values of
+    // `envelope` at its best phase:
     // the sum of the envelope's excess over its mean at the pulses, divided by
-    // the square root of the number of pulses. A train twice as fast has to
-    // add more than it dilutes, so neither octave is favoured per se.
-    double score(const std::vector<float>& envelope, double bpm);
+    // the fourth root of the number of pulses. A train twice as fast wins when
+    // its extra pulses add a fifth of what the shared ones carry.
+    double score(const float* envelope, std::size_t count, double bpm);
 
 private:
     double m_onsetRate;

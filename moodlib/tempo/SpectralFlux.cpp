@@ -14,8 +14,15 @@ namespace {
 constexpr std::size_t size = SpectralFlux::windowSize;
 constexpr std::size_t bins = size / 2 + 1;
 
-// Sum of the rises from `before` to `after` over the bins above DC.
-float rise(const float* before, const float* after)
+// Each bin's rise is weighed by its frequency to the power -tilt (-1.5 dB
+// per octave): the noise of a hi-hat or a snare rises in a hundred bins at
+// once, a kick or a bass note in a few, so unweighted the cymbals and snares
+// count for far more than the low notes that carry the beat. Bin k lies at
+// k * rate / 256 Hz: weighing by k is the same at every rate up to a factor.
+constexpr double tilt = 0.25;
+
+// Sum of the weighted rises from `before` to `after` over the bins above DC.
+float rise(const float* before, const float* after, const float* weight)
 {
     // Lanes of partial sums let the compiler vectorise the loop.
     constexpr std::size_t lanes = 8;
@@ -23,7 +30,7 @@ float rise(const float* before, const float* after)
     float sum[lanes] = {};
     for (std::size_t k = 1; k < bins; k += lanes) {
         for (std::size_t j = 0; j < lanes; ++j)
-            sum[j] += std::max(after[k + j] - before[k + j], 0.0f);
+            sum[j] += weight[k + j] * std::max(after[k + j] - before[k + j], 0.0f);
     }
     float total = 0.0f;
     for (float s : sum)
@@ -33,12 +40,14 @@ float rise(const float* before, const float* after)
 } // namespace
 
 SpectralFlux::SpectralFlux()
-    : m_input(size, 0.0f), m_window(size), m_previous(bins, 0.0f), m_even(bins, 0.0f),
-      m_odd(bins, 0.0f)
+    : m_input(size, 0.0f), m_window(size), m_weight(bins, 0.0f), m_previous(bins, 0.0f),
+      m_even(bins, 0.0f), m_odd(bins, 0.0f)
 {
     const double pi = std::acos(-1.0);
     for (std::size_t i = 0; i < size; ++i)
         m_window[i] = float(0.54 - 0.46 * std::cos(2.0 * pi * double(i) / double(size - 1)));
+    for (std::size_t k = 1; k < bins; ++k)
+        m_weight[k] = float(std::pow(double(k), -tilt));
 
     // A complex transform of two real frames costs far less than two real
     // transforms of this size; split arrays keep the loops around it simple.
@@ -107,8 +116,8 @@ void SpectralFlux::emitPair(std::vector<float>& flux)
         even[k] = 0.5f * std::sqrt((a + c) * (a + c) + (b - d) * (b - d));
         odd[k] = 0.5f * std::sqrt((a - c) * (a - c) + (b + d) * (b + d));
     }
-    flux.push_back(rise(m_previous.data(), even));
-    flux.push_back(rise(even, odd));
+    flux.push_back(rise(m_previous.data(), even, m_weight.data()));
+    flux.push_back(rise(even, odd, m_weight.data()));
     m_previous.swap(m_odd);
 }
 

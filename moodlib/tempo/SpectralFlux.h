@@ -9,8 +9,9 @@ namespace Sentio {
 
 // Onset strength of a mono stream: for every hop of 128 samples, the
 // half-wave rectified rise of the magnitude spectrum of a Hamming-windowed
-// 256-sample frame, summed over all bins but DC. Rises only, so a note's
-// decay never counts as an onset. Works on any block size; the first frame
+// 256-sample frame, summed over all bins but DC with a gentle tilt towards
+// the bass (bin k weighs k^-1/4). Rises only, so a note's decay never counts
+// as an onset. Works on any block size; the first frame
 // sees 128 zeros before the stream, as if it had started in silence.
 class SpectralFlux
 {
@@ -38,6 +39,7 @@ private:
     std::size_t m_fill = 0;        // new samples in the second half of m_input
     bool m_halfFull = false;       // the real part of m_pair holds a frame
     std::vector<float> m_window;   // Hamming
+    std::vector<float> m_weight;   // per bin, of its rise
     std::vector<float> m_previous; // magnitudes of the previous frame
     std::vector<float> m_even;     // magnitudes of the pair's first frame
     std::vector<float> m_odd;      // and of its second

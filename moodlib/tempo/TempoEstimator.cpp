@@ -50,6 +50,7 @@ double TempoEstimator::finish()
     if (!m_valid)
         return m_result;
 
+    m_lastReal = m_fresh.size();
     // The last samples are padded with silence to a whole tick, as a source
     // pads its last read; an empty stream still makes one tick.
     if (m_ticks == 0 || m_flux.pending() > 0 || !m_fresh.empty())
@@ -64,20 +65,37 @@ double TempoEstimator::finish()
 void TempoEstimator::takeFlux()
 {
     while (m_fresh.size() >= onsetHop) {
-        std::memmove(m_window.data(), m_window.data() + onsetHop,
-                     (onsetWindow - onsetHop) * sizeof(float));
-        std::copy(m_fresh.begin(), m_fresh.begin() + onsetHop,
-                  m_window.end() - std::ptrdiff_t(onsetHop));
-        m_fresh.erase(m_fresh.begin(), m_fresh.begin() + onsetHop);
+        advanceWindow();
         tick();
+    }
+}
+
+void TempoEstimator::advanceWindow()
+{
+    std::memmove(m_window.data(), m_window.data() + onsetHop,
+                 (onsetWindow - onsetHop) * sizeof(float));
+    std::copy(m_fresh.begin(), m_fresh.begin() + onsetHop,
+              m_window.end() - std::ptrdiff_t(onsetHop));
+    m_fresh.erase(m_fresh.begin(), m_fresh.begin() + onsetHop);
+    m_lead -= std::min(m_lead, onsetHop);
+    if (m_finished) {
+        const std::size_t real = std::min(m_lastReal, onsetHop);
+        m_lastReal -= real;
+        m_tail = std::min(onsetWindow, m_tail + onsetHop - real);
     }
 }
 
 void TempoEstimator::tick()
 {
     ++m_ticks;
-    const std::vector<TempoInduction::Candidate> candidates = m_induction.process(m_window.data());
-    m_phase.process(m_induction.envelope(), candidates);
+    // Zeros before the stream would count against every pulse that falls on
+    // them, twice as often for a train twice as fast: a clip shorter than a
+    // window read at half tempo.
+    const std::size_t to = onsetWindow - m_tail;
+    const std::vector<TempoInduction::Candidate> candidates =
+        m_induction.process(m_window.data(), m_lead, to);
+    if (m_lead < to)
+        m_phase.process(m_induction.envelope().data() + m_lead, to - m_lead, candidates);
 }
 
 void TempoEstimator::padTick()

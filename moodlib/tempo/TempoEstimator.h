@@ -17,8 +17,10 @@ namespace Sentio {
 // 128 onset values the last 2048 of them form a window whose candidates come
 // from TempoInduction and are judged by BeatPhase. After the stream ends, the
 // window is flushed by 15 more ticks of silence, so every onset value passes
-// through the same number of windows. Lags become BPM through the true onset
-// rate (sampleRate / 128): 32, 44.1 and 48 kHz give the same tempo.
+// through the same number of windows; the silence before the stream and the
+// flush are not music, and each window is analysed without them.
+// Lags become BPM through the true onset rate (sampleRate / 128): 32, 44.1
+// and 48 kHz give the same tempo.
 class TempoEstimator
 {
 public:
@@ -47,6 +49,7 @@ public:
 
 private:
     void takeFlux();
+    void advanceWindow();
     void tick();
     void padTick();
 
@@ -59,6 +62,12 @@ private:
     BeatPhase m_phase;
     std::vector<float> m_fresh;  // flux values of the tick being filled
     std::vector<float> m_window; // the last onsetWindow flux values, oldest first
+    // The window's first m_lead values predate the stream and its last m_tail
+    // values are the flush's silence: both are left out of its analysis.
+    // m_lastReal counts the stream's values still in m_fresh when it ended.
+    std::size_t m_lead = onsetWindow;
+    std::size_t m_tail = 0;
+    std::size_t m_lastReal = 0;
 };
 
 } // namespace Sentio

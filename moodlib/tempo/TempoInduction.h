@@ -31,8 +31,9 @@ public:
     TempoInduction(std::size_t windowSize, double onsetRate);
 
     // Up to two candidates for `window` (windowSize values), strongest first;
-    // none when nothing in the window repeats.
-    std::vector<Candidate> process(const float* window);
+    // none when nothing in the window repeats. Only values from..to-1 are
+    // music; the rest is the silence before the stream or after its end.
+    std::vector<Candidate> process(const float* window, std::size_t from, std::size_t to);
     // The smoothed window of the last call.
     const std::vector<float>& envelope() const { return m_envelope; }
 

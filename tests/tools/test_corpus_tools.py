@@ -15,6 +15,7 @@ import manifest  # noqa: E402
 import midifile as mf  # noqa: E402
 import render  # noqa: E402
 import retimbre  # noqa: E402
+import tempo_manifest  # noqa: E402
 
 
 def chunk(tag, body):
@@ -243,6 +244,32 @@ class ManifestTest(unittest.TestCase):
         self.assertEqual(lines, [b"path,arousal,valence,group,source,program",
                                  b"/c/a.mp3,1,-1,ga,vgmidi,48", b""])
         self.assertEqual(levels[1], b"/c/a.mp3,12.5,-30.0,-6.0")
+
+
+class TempoManifestTest(unittest.TestCase):
+    POINTS = design.sample_points(6, 11)
+
+    def test_clips_get_the_tempo_and_drums_of_their_point(self):
+        paths = ["/c/audio/g0003_p011.mp3", "/c/audio/g0000_p089.mp3"]
+        rows = tempo_manifest.rows(paths, self.POINTS)
+        self.assertEqual([r["bpm"] for r in rows], [self.POINTS[3].bpm, self.POINTS[0].bpm])
+        self.assertEqual(rows[0]["category"],
+                         tempo_manifest.CATEGORIES[self.POINTS[3].percussion])
+        self.assertTrue(all("," not in r["category"] for r in rows))
+
+    def test_clips_of_another_design_are_refused(self):
+        for path in ("/c/audio/g0006_p011.mp3", "/c/audio/other.mp3"):
+            with self.assertRaises(ValueError):
+                tempo_manifest.rows([path], self.POINTS)
+
+    def test_a_render_of_another_seed_is_refused(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            table = os.path.join(tmp, "design.csv")
+            manifest.write_csv(table, ("point", "bpm"),
+                               [{"point": p.index, "bpm": p.bpm} for p in self.POINTS])
+            tempo_manifest.check_design(table, self.POINTS)
+            with self.assertRaises(ValueError):
+                tempo_manifest.check_design(table, design.sample_points(6, 12))
 
 
 if __name__ == "__main__":

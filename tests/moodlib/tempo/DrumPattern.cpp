@@ -1,96 +1,126 @@
 #include "DrumPattern.h"
 
+#include "Synth.h"
+
+#include <array>
 #include <cmath>
-#include <cstddef>
 
 namespace {
 
-const double pi = std::acos(-1.0);
+// I-vi-IV-V in C, two bars each: the chord's notes and its bass root.
+struct Chord
+{
+    std::array<int, 3> notes;
+    int root;
+};
+const std::array<Chord, 4> progression = {{
+    {{60, 64, 67}, 36},
+    {{57, 60, 64}, 33},
+    {{53, 57, 60}, 29},
+    {{55, 59, 62}, 31},
+}};
+const int barsPerChord = 2;
+const int beatsPerBar = 4;
 
-// xorshift32: the same noise on every platform and standard library.
-class Noise
+const Chord& chordOfBar(int bar)
+{
+    return progression[std::size_t(bar / barsPerChord) % progression.size()];
+}
+
+class Renderer
 {
 public:
-    explicit Noise(std::uint32_t seed) : m_state(seed ? seed : 1u) {}
-    float next() // uniform in [-1, 1)
+    explicit Renderer(const DrumPattern& p) : m_p(p), m_synth(p.sampleRate, p.seconds, p.seed) {}
+
+    std::vector<float> run()
     {
-        m_state ^= m_state << 13;
-        m_state ^= m_state >> 17;
-        m_state ^= m_state << 5;
-        return float(m_state) / 2147483648.0f - 1.0f;
+        const double beat = 60.0 / m_p.bpm;
+        const int beats = int(std::ceil(m_p.seconds / beat));
+        for (int b = 0; b < beats; ++b) {
+            const int bar = b / beatsPerBar;
+            const int inBar = b % beatsPerBar;
+            const double at = b * beat;
+            drums(at, inBar, beat);
+            bass(at, inBar, beat, chordOfBar(bar));
+            if (m_p.pad && inBar == 0 && bar % barsPerChord == 0)
+                pad(at, beatsPerBar * barsPerChord * beat, chordOfBar(bar));
+            if (m_p.sparsePiano)
+                piano(at, inBar, beat, chordOfBar(bar));
+        }
+        return m_synth.take();
     }
 
 private:
-    std::uint32_t m_state;
+    float level(float l) const { return l * m_p.gain; }
+
+    void drums(double at, int inBar, double beat)
+    {
+        using Kick = DrumPattern::Kick;
+        const bool backbeat = inBar % 2 == 1; // beats 2 and 4
+        const double offbeat = at + m_p.swing * beat;
+        switch (m_p.kick) {
+        case Kick::None:
+            break;
+        case Kick::OneAndThree:
+            if (!backbeat)
+                m_synth.kick(at, level(1.0f));
+            break;
+        case Kick::EveryBeat:
+            m_synth.kick(at, level(backbeat ? 0.7f : 1.0f));
+            break;
+        case Kick::Syncopated:
+            if (inBar == 0)
+                m_synth.kick(at, level(1.0f));
+            if (inBar == 1 || inBar == 2)
+                m_synth.kick(offbeat, level(0.8f));
+            break;
+        }
+        if (m_p.snareLevel > 0.0f && backbeat)
+            m_synth.snare(at, level(m_p.snareLevel));
+        if (m_p.hihatLevel > 0.0f)
+            m_synth.hihat(offbeat, level(m_p.hihatLevel));
+    }
+
+    void bass(double at, int inBar, double beat, const Chord& chord)
+    {
+        using Bass = DrumPattern::Bass;
+        const double hz = Synth::hz(chord.root);
+        if (m_p.bass == Bass::EveryBeat)
+            m_synth.pluck(at, hz, 0.8 * beat, level(0.5f), 0.4);
+        if (m_p.bass != Bass::Syncopated)
+            return;
+        // 1, 2, the and of 2 tied over 3, 4, the and of 4 tied over the next 1.
+        if (inBar == 0 || inBar == 3)
+            m_synth.pluck(at, hz, 0.45 * beat, level(0.5f), 0.4);
+        if (inBar == 1 || inBar == 3)
+            m_synth.pluck(at + m_p.swing * beat, hz, 1.2 * beat, level(0.5f), 0.4);
+        if (inBar == 1)
+            m_synth.pluck(at, hz, 0.45 * beat, level(0.5f), 0.4);
+    }
+
+    void pad(double at, double length, const Chord& chord)
+    {
+        for (int note : chord.notes)
+            m_synth.pad(at, Synth::hz(note), length, level(0.06f));
+    }
+
+    // Beat 1 always, each other beat one time in two: the tempo has to be
+    // heard through the rests.
+    void piano(double at, int inBar, double beat, const Chord& chord)
+    {
+        if (inBar != 0 && m_synth.noise() < 0.0f)
+            return;
+        const int note = chord.notes[std::size_t(inBar) % chord.notes.size()] + 12;
+        m_synth.pluck(at, Synth::hz(note), 0.9 * beat, level(0.3f), 1.0);
+    }
+
+    const DrumPattern& m_p;
+    Synth m_synth;
 };
-
-// Uniform noise of amplitude a has an RMS of a / sqrt(3).
-const float floorAmplitude = float(0.001 * std::sqrt(3.0));
-
-// A pitch-dropping sine body and the short broadband click of the beater.
-void addKick(std::vector<float>& out, std::size_t at, double rate, Noise& noise)
-{
-    const std::size_t length = std::size_t(0.25 * rate);
-    double phase = 0.0;
-    for (std::size_t i = 0; i < length && at + i < out.size(); ++i) {
-        const double t = double(i) / rate;
-        phase += 2.0 * pi * (50.0 + 100.0 * std::exp(-t / 0.03)) / rate;
-        const double body = 0.6 * std::exp(-t / 0.08) * std::sin(phase);
-        const double click = 0.4 * noise.next() * std::exp(-t / 0.008);
-        out[at + i] += float(body + click);
-    }
-}
-
-void addSnare(std::vector<float>& out, std::size_t at, double rate, Noise& noise)
-{
-    const std::size_t length = std::size_t(0.2 * rate);
-    for (std::size_t i = 0; i < length && at + i < out.size(); ++i) {
-        const double t = double(i) / rate;
-        const double body = 0.3 * std::sin(2.0 * pi * 190.0 * t) * std::exp(-t / 0.04);
-        const double rattle = 0.45 * noise.next() * std::exp(-t / 0.06);
-        out[at + i] += float(body + rattle);
-    }
-}
-
-void addHihat(std::vector<float>& out, std::size_t at, double rate, float level, Noise& noise)
-{
-    const std::size_t length = std::size_t(0.05 * rate);
-    float previous = 0.0f;
-    for (std::size_t i = 0; i < length && at + i < out.size(); ++i) {
-        const double t = double(i) / rate;
-        const float white = noise.next();
-        // A first difference tilts the noise towards the treble.
-        out[at + i] += float(level * 0.5 * (white - previous) * std::exp(-t / 0.012));
-        previous = white;
-    }
-}
 
 } // namespace
 
 std::vector<float> DrumPattern::render() const
 {
-    std::vector<float> out = noiseFloor(sampleRate, seconds, seed + 1000);
-    Noise noise(seed);
-    const double beat = 60.0 / bpm;
-    for (int eighth = 0;; ++eighth) {
-        const std::size_t at = std::size_t(std::lround(eighth * beat / 2.0 * sampleRate));
-        if (at >= out.size())
-            break;
-        if (eighth % 2 == 1)
-            addHihat(out, at, sampleRate, hihatLevel, noise);
-        else if (eighth % 4 == 0)
-            addKick(out, at, sampleRate, noise);
-        else
-            addSnare(out, at, sampleRate, noise);
-    }
-    return out;
-}
-
-std::vector<float> noiseFloor(double sampleRate, double seconds, std::uint32_t seed)
-{
-    std::vector<float> out(std::size_t(sampleRate * seconds));
-    Noise noise(seed);
-    for (float& s : out)
-        s = floorAmplitude * noise.next();
-    return out;
+    return Renderer(*this).run();
 }

@@ -1,5 +1,6 @@
 #include "tempo/BeatPhase.h"
-#include "DrumPattern.h"
+#include "DrumStyle.h"
+#include "Synth.h"
 #include "tempo/SpectralFlux.h"
 #include "tempo/TempoEstimator.h"
 #include "tempo/ZeroPhaseFilter.h"
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
 
 using Sentio::TempoEstimator;
 
@@ -49,9 +51,40 @@ double aubioTempo(const std::vector<float>& samples, double rate)
     return bpm;
 }
 
-bool inRange(double bpm)
+// Within 2 % of `bpm`, or the no-pulse reading when `bpm` is 0.
+bool reads(double tempo, double bpm)
 {
-    return bpm >= 50.0 && bpm <= 160.0;
+    if (bpm == 0.0)
+        return tempo == TempoEstimator::noPulseBpm;
+    return std::fabs(tempo - bpm) <= 0.02 * bpm;
+}
+
+const DrumPattern& style(const std::string& name)
+{
+    static const std::vector<DrumStyle> styles = drumStyles();
+    for (const DrumStyle& s : styles) {
+        if (s.name == name)
+            return s.pattern;
+    }
+    qFatal("no style %s", name.c_str());
+    return styles.front().pattern;
+}
+
+// A one-window envelope with a pulse on every beat of `bpm`, the even beats
+// of height 1 and the odd ones of height `between`, each pulse three values wide.
+std::vector<float> pulses(double bpm, double onsetRate, float between)
+{
+    std::vector<float> envelope(2048, 0.0f);
+    const double period = 60.0 * onsetRate / bpm;
+    int beat = 0;
+    for (double at = 37.0; at + 2.0 < 2048.0; at += period, ++beat) {
+        const float height = beat % 2 == 0 ? 1.0f : between;
+        const std::size_t i = std::size_t(at);
+        envelope[i] = 0.5f * height;
+        envelope[i + 1] = height;
+        envelope[i + 2] = 0.5f * height;
+    }
+    return envelope;
 }
 
 std::vector<float> pattern(double bpm, double rate, double seconds = 30.0)
@@ -87,6 +120,61 @@ private slots:
         QVERIFY2(std::fabs(ours - bpm) <= 0.02 * bpm, qPrintable(QString::number(ours)));
         QVERIFY2(std::fabs(ours - reference) <= 0.03 * reference,
                  qPrintable(QStringLiteral("ours %1, aubio %2").arg(ours).arg(reference)));
+    }
+
+    // The pieces of the tempo evaluation across the range. Syncopation below
+    // 90 BPM is left out: its off-beat kicks read as the beat of a half-time
+    // groove at twice the tempo, for aubio as for us.
+    void styles_data()
+    {
+        QTest::addColumn<QString>("style");
+        QTest::addColumn<double>("bpm");
+        QTest::addColumn<double>("rate");
+        const double rates[] = {44100.0, 32000.0, 48000.0};
+        int row = 0;
+        for (const DrumStyle& s : drumStyles()) {
+            const bool syncopated = s.pattern.kick == DrumPattern::Kick::Syncopated;
+            for (double bpm : {50.0, 75.0, 96.0, 128.0, 160.0}) {
+                if (syncopated && bpm < 90.0)
+                    continue;
+                const double rate = rates[row++ % 3];
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2 BPM, %3 Hz")
+                                             .arg(QString::fromStdString(s.name))
+                                             .arg(bpm)
+                                             .arg(rate)))
+                    << QString::fromStdString(s.name) << bpm << rate;
+            }
+        }
+    }
+    void styles()
+    {
+        QFETCH(QString, style);
+        QFETCH(double, bpm);
+        QFETCH(double, rate);
+        DrumPattern p = ::style(style.toStdString());
+        p.bpm = bpm;
+        p.sampleRate = rate;
+        p.seconds = 20.0;
+        const double tempo = estimate(p.render(), rate);
+        QVERIFY2(reads(tempo, bpm), qPrintable(QString::number(tempo)));
+    }
+
+    // Kick on every beat (accented on 1 and 3), a loud snare on 2 and 4,
+    // hi-hat eighths, a pad and a bass note per beat, 30 s: the music that
+    // read at half tempo from 100 BPM up.
+    void kickOnEveryBeat_data()
+    {
+        QTest::addColumn<double>("bpm");
+        for (double bpm : {70.0, 85.0, 90.0, 100.0, 110.0, 120.0, 128.0, 140.0, 150.0})
+            QTest::newRow(qPrintable(QStringLiteral("%1 BPM").arg(bpm))) << bpm;
+    }
+    void kickOnEveryBeat()
+    {
+        QFETCH(double, bpm);
+        DrumPattern p = style("band, kick every beat");
+        p.bpm = bpm;
+        const double tempo = estimate(p.render(), p.sampleRate);
+        QVERIFY2(reads(tempo, bpm), qPrintable(QString::number(tempo)));
     }
 
     void sampleRateDoesNotMatter_data()
@@ -140,15 +228,19 @@ private slots:
         TempoEstimator estimator(44100.0);
         const double tempo = estimator.finish();
         QCOMPARE(tempo, TempoEstimator::noPulseBpm);
-        QVERIFY(inRange(tempo));
         // One tick for the empty source, then the flush.
         QCOMPARE(estimator.ticks(), std::size_t(1 + TempoEstimator::flushTicks));
     }
 
-    void silenceWithNoiseFloor()
+    // Hiss has no tempo, but whatever it suggests must not outweigh music:
+    // a song followed by a long quiet tail keeps its tempo.
+    void noiseAfterTheMusicDoesNotMoveTheTempo()
     {
-        const double tempo = estimate(noiseFloor(44100.0, 20.0), 44100.0);
-        QVERIFY2(inRange(tempo), qPrintable(QString::number(tempo)));
+        std::vector<float> samples = pattern(120.0, 44100.0, 15.0);
+        const std::vector<float> tail = noiseFloor(44100.0, 45.0);
+        samples.insert(samples.end(), tail.begin(), tail.end());
+        const double tempo = estimate(samples, 44100.0);
+        QVERIFY2(reads(tempo, 120.0), qPrintable(QString::number(tempo)));
     }
 
     void digitalSilenceHasNoPulse()
@@ -157,23 +249,26 @@ private slots:
         QCOMPARE(estimate(silence, 44100.0), TempoEstimator::noPulseBpm);
     }
 
+    // Less than a beat has no tempo; two beats of the loop already have one.
     void shortInput_data()
     {
         QTest::addColumn<int>("samples");
-        QTest::newRow("one sample") << 1;
-        QTest::newRow("less than one hop") << 100;
-        QTest::newRow("one tick") << int(samplesPerTick);
-        QTest::newRow("one second") << 44100;
+        QTest::addColumn<double>("bpm"); // 0: no pulse
+        QTest::newRow("one sample") << 1 << 0.0;
+        QTest::newRow("less than one hop") << 100 << 0.0;
+        QTest::newRow("one tick, less than a beat") << int(samplesPerTick) << 0.0;
+        QTest::newRow("one second") << 44100 << 120.0;
         QTest::newRow("just under one onset window")
-            << int(TempoEstimator::onsetWindow * Sentio::SpectralFlux::hopSize) - 1;
+            << int(TempoEstimator::onsetWindow * Sentio::SpectralFlux::hopSize) - 1 << 120.0;
     }
     void shortInput()
     {
         QFETCH(int, samples);
+        QFETCH(double, bpm);
         std::vector<float> signal = pattern(120.0, 44100.0, 6.0);
         signal.resize(std::size_t(samples));
         const double tempo = estimate(signal, 44100.0);
-        QVERIFY2(inRange(tempo), qPrintable(QString::number(tempo)));
+        QVERIFY2(reads(tempo, bpm), qPrintable(QString::number(tempo)));
     }
 
     // The source's last (padded) tick and 15 more: the tail reaches the tracker.
@@ -224,18 +319,22 @@ private slots:
         QCOMPARE(estimate(samples, rate), TempoEstimator::noPulseBpm);
     }
 
-    void extremeSampleRatesStayInRange_data()
+    // At 8 kHz one onset window (33 s) holds the whole clip and then some;
+    // at 100 Hz no lag of the onset envelope is as short as a beat.
+    void extremeSampleRates_data()
     {
         QTest::addColumn<double>("rate");
-        QTest::newRow("8 kHz") << 8000.0;
-        QTest::newRow("192 kHz") << 192000.0;
-        QTest::newRow("100 Hz") << 100.0;
+        QTest::addColumn<double>("bpm"); // 0: no pulse
+        QTest::newRow("8 kHz") << 8000.0 << 120.0;
+        QTest::newRow("192 kHz") << 192000.0 << 120.0;
+        QTest::newRow("100 Hz") << 100.0 << 0.0;
     }
-    void extremeSampleRatesStayInRange()
+    void extremeSampleRates()
     {
         QFETCH(double, rate);
+        QFETCH(double, bpm);
         const double tempo = estimate(pattern(120.0, rate, 20.0), rate);
-        QVERIFY2(inRange(tempo), qPrintable(QString::number(tempo)));
+        QVERIFY2(reads(tempo, bpm), qPrintable(QString::number(tempo)));
     }
 
     // The onset stage alone: a tone that starts gives flux once; while it
@@ -265,6 +364,28 @@ private slots:
             QVERIFY2(values[i] < 0.01f * values[10], qPrintable(QString::number(i)));
     }
 
+    // Rises are weighed by bin to the power -1/4: a tone sixteen times higher
+    // rises half as much, so cymbal noise does not drown the kick. The tones
+    // swell in over four hops, so their rise stays in their own bins.
+    void fluxLeansTowardsTheBass()
+    {
+        const double pi = std::acos(-1.0);
+        auto onsetFlux = [pi](double bin) {
+            std::vector<float> tone(128 * 30, 0.0f);
+            for (std::size_t i = 0; i < tone.size(); ++i) {
+                const double swell = std::clamp((double(i) - 1280.0) / 512.0, 0.0, 1.0);
+                const double gain = 0.5 - 0.5 * std::cos(pi * swell);
+                tone[i] = float(0.5 * gain * std::sin(2.0 * pi * bin * double(i) / 256.0));
+            }
+            Sentio::SpectralFlux flux;
+            std::vector<float> values;
+            flux.process(tone.data(), tone.size(), values);
+            return std::accumulate(values.begin(), values.end(), 0.0);
+        };
+        const double ratio = onsetFlux(64.0) / onsetFlux(4.0);
+        QVERIFY2(std::fabs(ratio - 0.5) < 0.05, qPrintable(QString::number(ratio)));
+    }
+
     // Values come in pairs; the odd hop waits for the next one.
     void fluxKeepsAnUnpairedHopPending()
     {
@@ -289,6 +410,54 @@ private slots:
         QVERIFY(values[100] < 1.0f && values[100] > 0.0f);
     }
 
+    // Of two octaves the faster wins when the pulses it adds carry a fifth of
+    // the strength of the ones it shares with the slower: a kick between two
+    // loud snares does, a quiet hi-hat between two beats does not.
+    void beatPhaseChoosesTheOctave_data()
+    {
+        QTest::addColumn<float>("between");
+        QTest::addColumn<bool>("faster");
+        QTest::newRow("nothing between") << 0.0f << false;
+        QTest::newRow("a tenth between") << 0.1f << false;
+        QTest::newRow("a third between") << 0.33f << true;
+        QTest::newRow("two thirds between") << 0.67f << true;
+    }
+    void beatPhaseChoosesTheOctave()
+    {
+        QFETCH(float, between);
+        QFETCH(bool, faster);
+        const double onsetRate = 44100.0 / 128.0;
+        const std::vector<float> envelope = pulses(120.0, onsetRate, between);
+        Sentio::BeatPhase phase(onsetRate, 4.0, 160.0);
+        const double at120 = phase.score(envelope.data(), envelope.size(), 120.0);
+        const double at60 = phase.score(envelope.data(), envelope.size(), 60.0);
+        QCOMPARE(at120 > at60, faster);
+    }
+
+    // A tempo that is a candidate in fewer windows than its half must not lose
+    // for that: only each window's pick counts.
+    void beatPhaseCountsEachWindowsPick()
+    {
+        const double onsetRate = 44100.0 / 128.0;
+        const std::vector<float> envelope = pulses(120.0, onsetRate, 0.5f);
+        Sentio::BeatPhase phase(onsetRate, 4.0, 160.0);
+        phase.process(envelope.data(), envelope.size(), {{60.0, 1.0}, {120.0, 1.0}});
+        phase.process(envelope.data(), envelope.size(), {{60.0, 1.0}, {80.0, 1.0}});
+        QCOMPARE(phase.phaseTempo(0.0), 120.0);
+    }
+
+    // A lag step is a larger share of a fast tempo than of its half, so the
+    // picks of a fast tempo scatter wider: they are gathered by a share of the
+    // tempo, not a fixed width.
+    void beatPhaseGathersPicksByShareOfTheTempo()
+    {
+        Sentio::BeatPhase phase(44100.0 / 128.0, 4.0, 160.0);
+        for (double bpm : {148.8, 150.0, 151.2})
+            phase.addEvidence(bpm, 1.0);
+        phase.addEvidence(75.0, 2.5);
+        QVERIFY(std::fabs(phase.phaseTempo(0.0) - 150.0) < 0.01);
+    }
+
     // A pulse train that lands on every beat beats one that lands on every
     // other beat or between them.
     void beatPhasePrefersTheMatchingTrain()
@@ -303,12 +472,12 @@ private slots:
             envelope[i + 2] = 0.5f;
         }
         Sentio::BeatPhase phase(onsetRate, 4.0, 160.0);
-        const double right = phase.score(envelope, 100.0);
-        QVERIFY(right > phase.score(envelope, 50.0));
-        QVERIFY(right > phase.score(envelope, 150.0));
-        QVERIFY(right > phase.score(envelope, 133.0));
+        const double right = phase.score(envelope.data(), envelope.size(), 100.0);
+        QVERIFY(right > phase.score(envelope.data(), envelope.size(), 50.0));
+        QVERIFY(right > phase.score(envelope.data(), envelope.size(), 150.0));
+        QVERIFY(right > phase.score(envelope.data(), envelope.size(), 133.0));
         QCOMPARE(phase.phaseTempo(77.0), 77.0);
-        phase.process(envelope, {{50.0, 1.0}, {100.0, 0.5}});
+        phase.process(envelope.data(), envelope.size(), {{50.0, 1.0}, {100.0, 0.5}});
         QCOMPARE(phase.phaseTempo(77.0), 100.0);
     }
 };
