@@ -1,5 +1,6 @@
 #include "model/RegressionModel.h"
 
+#include "model/DenseSvr.h"
 #include "model/LibraryState.h"
 #include "model/NormalizationTable.h"
 
@@ -82,6 +83,37 @@ std::string checkRecords(const std::vector<song_data>& songs, bool needTargets)
     return std::string();
 }
 
+// One prediction per vector of the records, in order: dense rows for the
+// models DenseSvr evaluates (the same values, many times faster), LIBSVM's
+// own sparse rows for any other.
+std::vector<double> predictAll(const svm_model& model, const std::vector<song_data>& songs,
+                               std::size_t k)
+{
+    if (!DenseSvr::suits(model, k)) {
+        std::vector<double> values;
+        for (const song_data& song : songs) {
+            for (const std::vector<double>& vector : song.vectors) {
+                Rows row({}, k);
+                row.add(vector, k);
+                values.push_back(svm_predict(&model, row.pointers()[0]));
+            }
+        }
+        return values;
+    }
+    const DenseSvr dense(model, k);
+    const std::size_t d = dense.dimension();
+    std::vector<double> rows;
+    for (const song_data& song : songs) {
+        for (const std::vector<double>& vector : song.vectors) {
+            rows.resize(rows.size() + d, 0.0); // indices past k are absent, so 0
+            double* row = rows.data() + rows.size() - d;
+            for (std::size_t i = 0; i < k; ++i)
+                row[i] = NormalizationTable::normalize(vector[i], i);
+        }
+    }
+    return dense.predict(rows.data(), rows.size() / d); // d >= k > 0
+}
+
 std::vector<double> targets(const std::vector<song_data>& songs)
 {
     std::vector<double> y;
@@ -147,18 +179,17 @@ int RegressionModel::predict(const std::string& modelFile, const std::vector<son
         return -1;
     }
     const std::size_t k = static_cast<std::size_t>(songs.front().nFeatures);
+    const std::vector<double> values = predictAll(*model, songs, k);
+    svm_free_and_destroy_model(&model);
+    std::size_t next = 0;
     for (const song_data& song : songs) {
-        for (const std::vector<double>& vector : song.vectors) {
-            Rows row({}, k);
-            row.add(vector, k);
-            const double v = svm_predict(model, row.pointers()[0]);
-            state.messageBuffer << "MoodExtractor::PredictSongValue(): prediction = " << v << " ("
-                                << song.song << ")";
+        for (std::size_t v = 0; v < song.vectors.size(); ++v) {
+            state.messageBuffer << "MoodExtractor::PredictSongValue(): prediction = "
+                                << values[next] << " (" << song.song << ")";
             state.debugBuffer();
-            predictions.push_back(v);
+            predictions.push_back(values[next++]);
         }
     }
-    svm_free_and_destroy_model(&model);
     return 1;
 }
 
