@@ -42,14 +42,14 @@ QString genreName(int i)
 
 MusicInfo* benchSong(int i)
 {
-    auto* mi = new MusicInfo(-1, artistName(i), QStringLiteral("Song number %1").arg(i), QString(),
-                             QString::number(1960 + i % 60), genreName(i),
-                             QStringLiteral("/home/user/Music/%1/Album %2/%3 - Track.mp3")
-                                 .arg(artistName(i))
-                                 .arg(i % 13)
-                                 .arg(i),
-                             120.0 + i % 300 + 0.4, (i % 200) / 100.0 - 1.0,
-                             (i % 150) / 75.0 - 1.0);
+    auto* mi =
+        new MusicInfo(-1, artistName(i), QStringLiteral("Song number %1").arg(i), QString(),
+                      QString::number(1960 + i % 60), genreName(i),
+                      QStringLiteral("/home/user/Music/%1/Album %2/%3 - Track.mp3")
+                          .arg(artistName(i))
+                          .arg(i % 13)
+                          .arg(i),
+                      120.0 + i % 300 + 0.4, (i % 200) / 100.0 - 1.0, (i % 150) / 75.0 - 1.0);
     mi->setPredictedArousal(mi->arousal());
     mi->setPredictedValence(mi->valence());
     return mi;
