@@ -7,7 +7,6 @@
 
 #include <QDebug>
 #include <QFile>
-#include <QMutexLocker>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTextStream>
@@ -95,7 +94,7 @@ SQLiteDAOMusicInfo::~SQLiteDAOMusicInfo() = default;
 
 bool SQLiteDAOMusicInfo::isNewDatabase()
 {
-    QMutexLocker lock(&mutex);
+    const std::lock_guard<std::mutex> lock(mutex);
     return created;
 }
 
@@ -270,7 +269,7 @@ bool SQLiteDAOMusicInfo::execLogged(const QString& statement, const char* prefix
 
 void SQLiteDAOMusicInfo::addSong(MusicInfo* mi)
 {
-    QMutexLocker lock(&mutex);
+    const std::lock_guard<std::mutex> lock(mutex);
     SqlTransaction transaction(connection(), &transactionDepth, "[SQLiteDAOMusicInfo::addSong] ");
     int artistId = -1;
     int genreId = -1;
@@ -344,7 +343,7 @@ bool SQLiteDAOMusicInfo::insertClassification(int id, int axis, double predicted
 
 MusicInfoList SQLiteDAOMusicInfo::getAllSongs()
 {
-    QMutexLocker lock(&mutex);
+    const std::lock_guard<std::mutex> lock(mutex);
     const char* prefix = "[SQLiteDAOMusicInfo::getAllSongs] ";
     MusicInfoList songs;
     QSqlQuery rows = newQuery();
@@ -364,7 +363,7 @@ MusicInfoList SQLiteDAOMusicInfo::getAllSongs()
 
 MusicInfo* SQLiteDAOMusicInfo::getSong(qint64 id)
 {
-    QMutexLocker lock(&mutex);
+    const std::lock_guard<std::mutex> lock(mutex);
     const char* prefix = "[SQLiteDAOMusicInfo::getSong] ";
     QSqlQuery row = newQuery();
     row.setForwardOnly(true);
@@ -383,7 +382,7 @@ MusicInfo* SQLiteDAOMusicInfo::getSong(qint64 id)
 
 void SQLiteDAOMusicInfo::updateSong(MusicInfo* mi)
 {
-    QMutexLocker lock(&mutex);
+    const std::lock_guard<std::mutex> lock(mutex);
     const char* prefix = "[SQLiteDAOMusicInfo::updateSong] ";
     SqlTransaction transaction(connection(), &transactionDepth, prefix);
     int artistId = -1;
@@ -420,7 +419,7 @@ void SQLiteDAOMusicInfo::updateClassification(const MusicInfo* mi, int axis, dou
 
 void SQLiteDAOMusicInfo::deleteSong(quint64 id)
 {
-    QMutexLocker lock(&mutex);
+    const std::lock_guard<std::mutex> lock(mutex);
     const char* prefix = "[SQLiteDAOMusicInfo::deleteSong] ";
     SqlTransaction transaction(connection(), &transactionDepth, prefix);
     const QString statements[] = {QStringLiteral("DELETE FROM songs where id_song = :id;"),
@@ -437,7 +436,7 @@ void SQLiteDAOMusicInfo::deleteSong(quint64 id)
 
 void SQLiteDAOMusicInfo::deleteAllSongs()
 {
-    QMutexLocker lock(&mutex);
+    const std::lock_guard<std::mutex> lock(mutex);
     const char* prefix = "[SQLiteDAOMusicInfo::deleteAllSongs] ";
     SqlTransaction transaction(connection(), &transactionDepth, prefix);
     execLogged(QStringLiteral("DELETE FROM songs;"), prefix);

@@ -3,9 +3,10 @@
 #include "DAOMusicInfo.h"
 #include "ThreadConnections.h"
 
-#include <QMutex>
 #include <QSqlDatabase>
 #include <QString>
+
+#include <mutex>
 
 class QSqlQuery;
 
@@ -74,5 +75,7 @@ private:
     ThreadConnections connections;
     // Transaction scopes open under the mutex: look-ups join their caller's.
     int transactionDepth = 0;
-    QMutex mutex;
+    // A std::mutex: Qt 5's QMutexLocker locks inside QtCore, where
+    // ThreadSanitizer cannot see it, and would report all that it guards.
+    std::mutex mutex;
 };

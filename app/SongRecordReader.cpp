@@ -29,11 +29,11 @@ enum Column
 
 SongRecordReader::SongRecordReader(const QSqlDatabase& database,
                                    const QString& classificationStatement, const char* logPrefix)
-    : classification(database), prefix(logPrefix)
+    : classification(std::in_place, database), prefix(logPrefix)
 {
-    classification.setForwardOnly(true);
-    if (!classification.prepare(classificationStatement))
-        LOG_ERROR() << prefix << classification.lastError().text();
+    classification->setForwardOnly(true);
+    if (!classification->prepare(classificationStatement))
+        LOG_ERROR() << prefix << classification->lastError().text();
 }
 
 SongRecordReader::SongRecordReader(const ClassificationTable& table) : table(&table) {}
@@ -80,13 +80,13 @@ void SongRecordReader::readAxis(const QVariant& songId, int axis, double* predic
         table->find(songId.toLongLong(), axis, predicted, current);
         return;
     }
-    classification.bindValue(QStringLiteral(":id_song"), songId);
-    classification.bindValue(QStringLiteral(":id_axis"), axis);
-    if (!classification.exec())
-        LOG_ERROR() << prefix << classification.lastError().text();
-    if (classification.next()) {
-        *predicted = classification.value(0).toDouble();
-        *current = classification.value(1).toDouble();
+    classification->bindValue(QStringLiteral(":id_song"), songId);
+    classification->bindValue(QStringLiteral(":id_axis"), axis);
+    if (!classification->exec())
+        LOG_ERROR() << prefix << classification->lastError().text();
+    if (classification->next()) {
+        *predicted = classification->value(0).toDouble();
+        *current = classification->value(1).toDouble();
     }
-    classification.finish();
+    classification->finish();
 }

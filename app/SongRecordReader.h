@@ -5,6 +5,7 @@
 
 #include <QSqlQuery>
 
+#include <optional>
 #include <vector>
 
 class QSqlDatabase;
@@ -31,7 +32,9 @@ private:
     // Positions of the columns read by name, found once from the first row.
     void findColumns(const QSqlQuery& row);
 
-    QSqlQuery classification;
+    // Absent with a table: a query made without a connection would take the
+    // default one, which belongs to another thread.
+    std::optional<QSqlQuery> classification;
     const char* prefix = "";
     const ClassificationTable* table = nullptr;
     std::vector<int> columns;

@@ -2,7 +2,6 @@
 
 #include "QsLog.h"
 
-#include <QMutexLocker>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
@@ -11,7 +10,7 @@ ThreadConnections::ThreadConnections(const QString& path) : QObject(nullptr), pa
 
 ThreadConnections::~ThreadConnections()
 {
-    QMutexLocker lock(&guard);
+    const std::lock_guard<std::mutex> lock(guard);
     for (auto& entry : connections)
         close(entry.second);
     connections.clear();
@@ -22,7 +21,7 @@ QSqlDatabase ThreadConnections::local(const char* openFailure)
     QThread* thread = QThread::currentThread();
     QSqlDatabase db;
     {
-        QMutexLocker lock(&guard);
+        const std::lock_guard<std::mutex> lock(guard);
         const auto found = connections.find(thread);
         if (found != connections.end())
             return found->second.db;
@@ -62,7 +61,7 @@ void ThreadConnections::watch(QThread* thread)
     auto destroyed = connect(
         thread, &QObject::destroyed, this, [this, thread] { release(thread); },
         Qt::DirectConnection);
-    QMutexLocker lock(&guard);
+    const std::lock_guard<std::mutex> lock(guard);
     Entry& entry = connections[thread];
     entry.finished = finished;
     entry.destroyed = destroyed;
@@ -70,7 +69,7 @@ void ThreadConnections::watch(QThread* thread)
 
 void ThreadConnections::release(QThread* thread)
 {
-    QMutexLocker lock(&guard);
+    const std::lock_guard<std::mutex> lock(guard);
     const auto found = connections.find(thread);
     if (found == connections.end())
         return;

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QMutex>
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
 
 #include <map>
+#include <mutex>
 
 class QThread;
 
@@ -43,5 +43,5 @@ private:
     const QString path;
     int serial = 0;
     std::map<QThread*, Entry> connections;
-    QMutex guard;
+    std::mutex guard; // not QMutex, for the reason given in SQLiteDAOMusicInfo.h
 };

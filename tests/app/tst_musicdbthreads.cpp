@@ -3,12 +3,12 @@
 #include "SQLiteDAOMusicInfo.h"
 
 #include <QMutex>
-#include <QSemaphore>
 #include <QSqlDatabase>
 #include <QThread>
 #include <QtTest>
 
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <thread>
@@ -81,24 +81,44 @@ QtMessageHandler QtWarnings::previous = nullptr;
 QMutex QtWarnings::mutex;
 QStringList QtWarnings::warnings;
 
-// Runs work on a new thread of the given kind and waits for it to end.
+// Runs work on a new thread of the given kind and waits for it to end. The
+// test hands data over through promises: ThreadSanitizer does not see Qt 5's
+// own hand-overs (QSemaphore, and QThread::wait once the thread has ended).
 void runOnThread(const QString& kind, const std::function<void()>& work)
 {
+    std::promise<void> done;
+    auto workThenDone = [&] {
+        work();
+        done.set_value();
+    };
     if (kind == QLatin1String("std::thread")) {
-        std::thread(work).join();
+        std::thread(workThenDone).join();
         return;
     }
-    std::unique_ptr<QThread> thread(QThread::create(work));
+    std::unique_ptr<QThread> thread(QThread::create(workThenDone));
     thread->start();
+    done.get_future().wait();
     thread->wait();
 }
 
 // Joins a thread however the test leaves: a failed check returns early, and
-// the thread has to finish before the data it uses goes away.
+// the thread has to finish before the data it uses goes away. A thread that
+// waits for mayEnd is let go first.
 struct Join
 {
     QThread* thread;
-    ~Join() { thread->wait(); }
+    std::promise<void>* mayEnd = nullptr;
+    ~Join()
+    {
+        release();
+        thread->wait();
+    }
+    void release()
+    {
+        if (mayEnd)
+            mayEnd->set_value();
+        mayEnd = nullptr;
+    }
 };
 
 } // namespace
@@ -165,22 +185,22 @@ private slots:
     void daoDestroyedBeforeItsWorkerEnds()
     {
         std::unique_ptr<MusicInfo> mi(librarySong(0));
-        QSemaphore added;
-        QSemaphore mayEnd;
+        std::promise<void> added;
+        std::promise<void> mayEnd;
         std::unique_ptr<QThread> worker(QThread::create([&] {
             dao->addSong(mi.get());
-            added.release();
-            mayEnd.acquire();
+            added.set_value();
+            mayEnd.get_future().wait();
         }));
         worker->start();
-        Join join{worker.get()};
-        added.acquire();
+        Join join{worker.get(), &mayEnd};
+        added.get_future().wait();
         QCOMPARE(QSqlDatabase::connectionNames().size(), 2);
 
         // The worker's connection goes with the DAO; its end then calls nothing.
         dao.reset();
         QCOMPARE(QSqlDatabase::connectionNames(), QStringList());
-        mayEnd.release();
+        join.release();
         QVERIFY(worker->wait(10000));
         QCOMPARE(mi->id(), 0);
         QCOMPARE(DatabaseFixture::count(QStringLiteral("songs")), 1);
