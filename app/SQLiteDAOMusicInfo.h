@@ -75,7 +75,7 @@ private:
     ThreadConnections connections;
     // Transaction scopes open under the mutex: look-ups join their caller's.
     int transactionDepth = 0;
-    // A std::mutex: Qt 5's QMutexLocker locks inside QtCore, where
-    // ThreadSanitizer cannot see it, and would report all that it guards.
+    // A std::mutex: Qt 5's QMutexLocker locks inside QtCore, out of
+    // ThreadSanitizer's sight, which then reports everything it guards.
     std::mutex mutex;
 };

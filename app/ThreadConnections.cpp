@@ -42,8 +42,8 @@ QSqlDatabase ThreadConnections::open(const char* openFailure)
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     db.setDatabaseName(path);
     if (db.open()) {
-        // Readers then never block the writer of another thread, and a commit
-        // costs one sync of the log instead of the journal's three.
+        // Write-ahead logging: readers never block the writer of another
+        // thread, and a commit syncs the log alone, not journal and file.
         QSqlQuery(db).exec(QStringLiteral("PRAGMA journal_mode=WAL;"));
     } else {
         LOG_ERROR() << openFailure << path << db.lastError().text();
