@@ -1,11 +1,12 @@
 #include "SQLiteDAOMusicInfo.h"
 
+#include "ClassificationTable.h"
 #include "QsLog.h"
 #include "SongRecordReader.h"
+#include "SqlTransaction.h"
 
 #include <QDebug>
 #include <QFile>
-#include <QMutexLocker>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTextStream>
@@ -60,10 +61,6 @@ const QString kOneSong = QStringLiteral(
     "songs.id_song = :idsong AND songs.id_artist = artists.id_artist AND songs.id_genre = "
     "genres.id_genre ORDER BY model_axes.axis_number;");
 
-const QString kAllClassification =
-    QStringLiteral("SELECT classification_value,user_changed_classification_value from "
-                   "continuous_classification_values where id_song = :id_song and id_axis = "
-                   ":id_axis;");
 const QString kOneClassification =
     QStringLiteral("SELECT classification_value, user_changed_classification_value from "
                    "continuous_classification_values where id_song = :id_song and id_axis = "
@@ -72,16 +69,11 @@ const QString kOneClassification =
 } // namespace
 
 SQLiteDAOMusicInfo::SQLiteDAOMusicInfo()
-    : DAOMusicInfo(), dbPath(QStringLiteral("resources/mood.db")), opened(false), created(false)
+    : DAOMusicInfo(), dbPath(QStringLiteral("resources/mood.db")), opened(false), created(false),
+      connections(dbPath)
 {
     const bool existed = QFile::exists(dbPath);
-
-    database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
-    database.setDatabaseName(dbPath);
-    opened = database.open();
-    if (!opened)
-        LOG_ERROR() << "[SQLiteDAOMusicInfo::SQLiteDAOMusicInfo] Cannot open" << dbPath
-                    << database.lastError().text();
+    opened = connections.local("[SQLiteDAOMusicInfo::SQLiteDAOMusicInfo] Cannot open").isOpen();
 
     if (existed) {
         if (compareVersions(schemaVersion, getDatabaseVersion()) > 0) {
@@ -96,26 +88,19 @@ SQLiteDAOMusicInfo::SQLiteDAOMusicInfo()
     }
 }
 
-SQLiteDAOMusicInfo::~SQLiteDAOMusicInfo()
-{
-    if (opened)
-        database.close();
-    // Drop the registration too, so a later instance in the same process
-    // starts from a clean default connection.
-    const QString name = database.connectionName();
-    database = QSqlDatabase();
-    QSqlDatabase::removeDatabase(name);
-}
+// The connections close and unregister with their owner, so a later instance
+// in the same process starts from a clean default connection.
+SQLiteDAOMusicInfo::~SQLiteDAOMusicInfo() = default;
 
 bool SQLiteDAOMusicInfo::isNewDatabase()
 {
-    QMutexLocker lock(&mutex);
+    const std::lock_guard<std::mutex> lock(mutex);
     return created;
 }
 
 void SQLiteDAOMusicInfo::createDatabase()
 {
-    execUnchecked(QStringLiteral("BEGIN;"));
+    // The script is opened first, so a missing one leaves no transaction open.
     QFile script(kScriptPath);
     if (!script.open(QIODevice::ReadOnly | QIODevice::Text)) {
         LOG_ERROR() << "[SQLiteDAOMusicInfo::createDatabase] "
@@ -123,6 +108,8 @@ void SQLiteDAOMusicInfo::createDatabase()
                        "did not run.";
         return;
     }
+    const char* prefix = "[SQLiteDAOMusicInfo::createDatabase] ";
+    SqlTransaction transaction(connection(), &transactionDepth, prefix);
 
     // One statement per line; a failing line does not stop the rest.
     QTextStream lines(&script);
@@ -136,21 +123,24 @@ void SQLiteDAOMusicInfo::createDatabase()
     QSqlQuery record = newQuery();
     record.prepare(QStringLiteral("INSERT INTO db_info VALUES (:version);"));
     record.bindValue(QStringLiteral(":version"), schemaVersion);
-    execLogged(record, "[SQLiteDAOMusicInfo::createDatabase] ");
-
-    dbVersion = schemaVersion;
-    execUnchecked(QStringLiteral("COMMIT;"));
+    execLogged(record, prefix);
+    if (transaction.commit())
+        dbVersion = schemaVersion;
 }
 
 QString SQLiteDAOMusicInfo::getDatabaseVersion()
 {
     if (!dbVersion.isNull())
         return dbVersion;
+    // Chosen here, not by the database's text order, where "0.1.10" < "0.1.5".
     QSqlQuery query = newQuery();
-    if (query.exec(
-            QStringLiteral("SELECT db_version FROM db_info ORDER BY db_version desc LIMIT 1;")) &&
-        query.next())
-        dbVersion = query.value(0).toString();
+    query.setForwardOnly(true);
+    query.exec(QStringLiteral("SELECT db_version FROM db_info;"));
+    while (query.next()) {
+        const QString version = query.value(0).toString();
+        if (dbVersion.isNull() || compareVersions(version, dbVersion) > 0)
+            dbVersion = version;
+    }
     if (dbVersion.isNull())
         dbVersion = QStringLiteral("0.0");
     return dbVersion;
@@ -178,7 +168,12 @@ int SQLiteDAOMusicInfo::getOrInsertId(const QString& entity, const QString& name
     const QString wanted = name.simplified().toUpper();
     if (wanted.isEmpty())
         return -1;
-    execUnchecked(QStringLiteral("BEGIN"));
+    SqlTransaction transaction(connection(), &transactionDepth,
+                               "[SQLiteDAOMusicInfo::getOrInsertId] ");
+
+    const int exact = findExactName(entity, name);
+    if (exact >= 0)
+        return exact;
 
     // The entity word is ours ("artist" or "genre"); the name is always bound.
     QSqlQuery rows = newQuery();
@@ -198,8 +193,24 @@ int SQLiteDAOMusicInfo::getOrInsertId(const QString& entity, const QString& name
     insert.bindValue(QStringLiteral(":id"), newId);
     insert.bindValue(QStringLiteral(":name"), name);
     execLogged(insert, "[SQLiteDAOMusicInfo::getOrInsertId] ");
-    execUnchecked(QStringLiteral("COMMIT"));
+    transaction.commit();
     return newId;
+}
+
+int SQLiteDAOMusicInfo::findExactName(const QString& entity, const QString& name)
+{
+    // A name is inserted only when no stored one matches it ignoring case and
+    // spacing, so a stored name spelled exactly alike is the one the scan
+    // below would find first; the name indexes make this one look-up.
+    QSqlQuery query = newQuery();
+    query.setForwardOnly(true);
+    query.prepare(
+        QStringLiteral("SELECT id_%1 FROM %1s WHERE %1_name = :name ORDER BY id_%1 LIMIT 1;")
+            .arg(entity));
+    query.bindValue(QStringLiteral(":name"), name);
+    if (!execLogged(query, "[SQLiteDAOMusicInfo::getOrInsertId] ") || !query.next())
+        return -1;
+    return query.value(0).toInt();
 }
 
 int SQLiteDAOMusicInfo::getArtistId(const QString& name)
@@ -223,11 +234,14 @@ void SQLiteDAOMusicInfo::artistAndGenreIds(const MusicInfo* mi, int* artistId, i
         *genreId = getGenreId(unknown);
 }
 
-QSqlQuery SQLiteDAOMusicInfo::newQuery() const
+QSqlDatabase SQLiteDAOMusicInfo::connection()
 {
-    // Bound to our handle rather than looked up by name: Qt refuses to hand
-    // the default connection to the worker thread by name.
-    return QSqlQuery(database);
+    return connections.local("[SQLiteDAOMusicInfo::connection] Cannot open");
+}
+
+QSqlQuery SQLiteDAOMusicInfo::newQuery()
+{
+    return QSqlQuery(connection());
 }
 
 void SQLiteDAOMusicInfo::execUnchecked(const QString& statement)
@@ -255,35 +269,51 @@ bool SQLiteDAOMusicInfo::execLogged(const QString& statement, const char* prefix
 
 void SQLiteDAOMusicInfo::addSong(MusicInfo* mi)
 {
-    QMutexLocker lock(&mutex);
-    execUnchecked(QStringLiteral("BEGIN"));
+    const std::lock_guard<std::mutex> lock(mutex);
+    SqlTransaction transaction(connection(), &transactionDepth, "[SQLiteDAOMusicInfo::addSong] ");
     int artistId = -1;
     int genreId = -1;
     artistAndGenreIds(mi, &artistId, &genreId);
-
-    QSqlQuery rows = newQuery();
-    rows.setForwardOnly(true);
-    if (!rows.exec(QStringLiteral("Select id_song, file_name from songs;")))
-        LOG_ERROR() << "[SQLiteDAOMusicInfo::addSong] " << rows.lastError().text();
-    int newId = 0;
-    while (rows.next()) {
-        // Exact comparison: paths differing only in case are two files.
-        if (rows.value(1).toString() == mi->fileName()) {
-            execUnchecked(QStringLiteral("COMMIT"));
-            return;
-        }
-        newId = qMax(newId, rows.value(0).toInt() + 1);
+    if (isStored(mi->fileName())) {
+        // Names met on the way are kept, as a stored song's would be.
+        transaction.commit();
+        return;
     }
-    rows.finish();
 
-    // Classification rows follow only a stored song row: rows left under an id
-    // that no song holds would be read as the values of the next song given it.
-    if (insertSongRow(mi, newId, artistId, genreId)) {
+    // The song row and its two classification rows are stored together or
+    // not at all: rows left under an id that no song holds would be read as
+    // the values of the next song given it. The id is the record's only once
+    // all is committed.
+    const int newId = nextSongId();
+    if (insertSongRow(mi, newId, artistId, genreId) &&
+        insertClassification(newId, kArousalAxis, mi->predictedArousal(), mi->arousal()) &&
+        insertClassification(newId, kValenceAxis, mi->predictedValence(), mi->valence()) &&
+        transaction.commit())
         mi->setId(newId);
-        insertClassification(newId, kArousalAxis, mi->predictedArousal(), mi->arousal());
-        insertClassification(newId, kValenceAxis, mi->predictedValence(), mi->valence());
-    }
-    execUnchecked(QStringLiteral("COMMIT"));
+}
+
+bool SQLiteDAOMusicInfo::isStored(const QString& fileName)
+{
+    // Exact comparison (SQLite's binary collation): paths differing only in
+    // case are two files. The file_name index makes this one look-up.
+    QSqlQuery query = newQuery();
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT id_song FROM songs WHERE file_name = :filename LIMIT 1;"));
+    query.bindValue(QStringLiteral(":filename"), fileName);
+    return execLogged(query, "[SQLiteDAOMusicInfo::addSong] ") && query.next();
+}
+
+int SQLiteDAOMusicInfo::nextSongId()
+{
+    // One more than the highest id, 0 for an empty table: ids are never reused
+    // while a song holds a higher one.
+    QSqlQuery query = newQuery();
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT max(id_song) FROM songs;"));
+    if (!execLogged(query, "[SQLiteDAOMusicInfo::addSong] ") || !query.next() ||
+        query.value(0).isNull())
+        return 0;
+    return query.value(0).toInt() + 1;
 }
 
 bool SQLiteDAOMusicInfo::insertSongRow(const MusicInfo* mi, int id, int artistId, int genreId)
@@ -296,7 +326,7 @@ bool SQLiteDAOMusicInfo::insertSongRow(const MusicInfo* mi, int id, int artistId
     return execLogged(insert, "[SQLiteDAOMusicInfo::addSong] ");
 }
 
-void SQLiteDAOMusicInfo::insertClassification(int id, int axis, double predicted, double current)
+bool SQLiteDAOMusicInfo::insertClassification(int id, int axis, double predicted, double current)
 {
     QSqlQuery insert = newQuery();
     insert.prepare(QStringLiteral(
@@ -308,12 +338,12 @@ void SQLiteDAOMusicInfo::insertClassification(int id, int axis, double predicted
     insert.bindValue(QStringLiteral(":id_profile"), 1);
     insert.bindValue(QStringLiteral(":class_val"), predicted);
     insert.bindValue(QStringLiteral(":user_class_val"), current);
-    execLogged(insert, "[SQLiteDAOMusicInfo::addSong] ");
+    return execLogged(insert, "[SQLiteDAOMusicInfo::addSong] ");
 }
 
 MusicInfoList SQLiteDAOMusicInfo::getAllSongs()
 {
-    QMutexLocker lock(&mutex);
+    const std::lock_guard<std::mutex> lock(mutex);
     const char* prefix = "[SQLiteDAOMusicInfo::getAllSongs] ";
     MusicInfoList songs;
     QSqlQuery rows = newQuery();
@@ -322,7 +352,10 @@ MusicInfoList SQLiteDAOMusicInfo::getAllSongs()
         LOG_ERROR() << prefix << rows.lastError().text();
         return songs;
     }
-    SongRecordReader reader(database, kAllClassification, prefix);
+    // Every song's values in one statement, read within the same snapshot as
+    // the rows while those are being stepped through.
+    const ClassificationTable values(connection(), prefix);
+    SongRecordReader reader(values);
     while (rows.next())
         songs.append(reader.read(rows, rows.value(0).toInt()));
     return songs;
@@ -330,7 +363,7 @@ MusicInfoList SQLiteDAOMusicInfo::getAllSongs()
 
 MusicInfo* SQLiteDAOMusicInfo::getSong(qint64 id)
 {
-    QMutexLocker lock(&mutex);
+    const std::lock_guard<std::mutex> lock(mutex);
     const char* prefix = "[SQLiteDAOMusicInfo::getSong] ";
     QSqlQuery row = newQuery();
     row.setForwardOnly(true);
@@ -343,15 +376,15 @@ MusicInfo* SQLiteDAOMusicInfo::getSong(qint64 id)
     qDebug() << row.executedQuery();
     if (!row.next())
         return nullptr;
-    SongRecordReader reader(database, kOneClassification, prefix);
+    SongRecordReader reader(connection(), kOneClassification, prefix);
     return reader.read(row, id);
 }
 
 void SQLiteDAOMusicInfo::updateSong(MusicInfo* mi)
 {
-    QMutexLocker lock(&mutex);
+    const std::lock_guard<std::mutex> lock(mutex);
     const char* prefix = "[SQLiteDAOMusicInfo::updateSong] ";
-    execUnchecked(QStringLiteral("BEGIN"));
+    SqlTransaction transaction(connection(), &transactionDepth, prefix);
     int artistId = -1;
     int genreId = -1;
     artistAndGenreIds(mi, &artistId, &genreId);
@@ -366,7 +399,7 @@ void SQLiteDAOMusicInfo::updateSong(MusicInfo* mi)
 
     updateClassification(mi, kArousalAxis, mi->predictedArousal(), mi->arousal());
     updateClassification(mi, kValenceAxis, mi->predictedValence(), mi->valence());
-    execUnchecked(QStringLiteral("COMMIT"));
+    transaction.commit();
 }
 
 void SQLiteDAOMusicInfo::updateClassification(const MusicInfo* mi, int axis, double predicted,
@@ -386,9 +419,9 @@ void SQLiteDAOMusicInfo::updateClassification(const MusicInfo* mi, int axis, dou
 
 void SQLiteDAOMusicInfo::deleteSong(quint64 id)
 {
-    QMutexLocker lock(&mutex);
+    const std::lock_guard<std::mutex> lock(mutex);
     const char* prefix = "[SQLiteDAOMusicInfo::deleteSong] ";
-    execUnchecked(QStringLiteral("BEGIN"));
+    SqlTransaction transaction(connection(), &transactionDepth, prefix);
     const QString statements[] = {QStringLiteral("DELETE FROM songs where id_song = :id;"),
                                   QStringLiteral("DELETE FROM continuous_classification_values "
                                                  "where id_song = :id;")};
@@ -398,15 +431,15 @@ void SQLiteDAOMusicInfo::deleteSong(quint64 id)
         remove.bindValue(QStringLiteral(":id"), id);
         execLogged(remove, prefix);
     }
-    execUnchecked(QStringLiteral("COMMIT"));
+    transaction.commit();
 }
 
 void SQLiteDAOMusicInfo::deleteAllSongs()
 {
-    QMutexLocker lock(&mutex);
+    const std::lock_guard<std::mutex> lock(mutex);
     const char* prefix = "[SQLiteDAOMusicInfo::deleteAllSongs] ";
-    execUnchecked(QStringLiteral("BEGIN"));
+    SqlTransaction transaction(connection(), &transactionDepth, prefix);
     execLogged(QStringLiteral("DELETE FROM songs;"), prefix);
     execLogged(QStringLiteral("DELETE FROM continuous_classification_values;"), prefix);
-    execUnchecked(QStringLiteral("COMMIT"));
+    transaction.commit();
 }

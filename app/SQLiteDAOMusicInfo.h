@@ -1,16 +1,19 @@
 #pragma once
 
 #include "DAOMusicInfo.h"
+#include "ThreadConnections.h"
 
-#include <QMutex>
 #include <QSqlDatabase>
 #include <QString>
 
+#include <mutex>
+
 class QSqlQuery;
 
-// The music library in the SQLite file "resources/mood.db", on Qt's default
-// connection. The GUI thread and the analysis worker share the one connection,
-// so every public operation runs whole under the mutex.
+// The music library in the SQLite file "resources/mood.db". The GUI thread and
+// the analysis worker each use a connection of their own (the constructing
+// thread Qt's default one), and every public operation runs whole under the
+// mutex, as one transaction when it writes.
 class SQLiteDAOMusicInfo : public DAOMusicInfo
 {
     Q_OBJECT
@@ -27,31 +30,39 @@ public:
     void deleteAllSongs() override;
     void deleteSong(quint64 id) override;
 
-    // 1, -1 or 0 as a is above, below or equal to b, comparing only the
-    // dot-separated parts both have: "0.1" equals "0.1.5".
+    // 1, -1 or 0 as a is above, below or equal to b, comparing the
+    // dot-separated parts both have as numbers: "0.1" equals "0.1.5",
+    // "0.1.10" is above "0.1.5".
     static qint8 compareVersions(const QString& a, const QString& b);
 
     static const QString schemaVersion;
 
 private:
     void createDatabase();
+    // The highest version recorded in db_info, "0.0" when there is none.
     QString getDatabaseVersion();
     // The id of a name in the artists or genres table, inserted when new;
     // -1 for a blank name. Names match ignoring case and spacing.
     int getOrInsertId(const QString& entity, const QString& name);
+    // The id of a stored name spelled exactly as name, or -1.
+    int findExactName(const QString& entity, const QString& name);
     int getArtistId(const QString& name);
     int getGenreId(const QString& name);
     // Artist and genre ids of a song, blank names standing for "ND".
     void artistAndGenreIds(const MusicInfo* mi, int* artistId, int* genreId);
 
-    // Steps of addSong and updateSong; failures are logged. insertSongRow
-    // tells whether the song row was stored.
+    // Steps of addSong and updateSong; failures are logged, and the inserts
+    // tell whether their row was stored.
+    bool isStored(const QString& fileName);
+    int nextSongId();
     bool insertSongRow(const MusicInfo* mi, int id, int artistId, int genreId);
-    void insertClassification(int id, int axis, double predicted, double current);
+    bool insertClassification(int id, int axis, double predicted, double current);
     void updateClassification(const MusicInfo* mi, int axis, double predicted, double current);
 
-    QSqlQuery newQuery() const;
-    // Runs a statement whose outcome does not matter (BEGIN, COMMIT).
+    // The calling thread's connection, opened on its first use.
+    QSqlDatabase connection();
+    QSqlQuery newQuery();
+    // Runs a statement whose outcome does not matter (a line of the script).
     void execUnchecked(const QString& statement);
     // Runs a statement, logging a failure at ERROR under the operation's prefix.
     bool execLogged(QSqlQuery& query, const char* prefix);
@@ -61,6 +72,10 @@ private:
     QString dbVersion;
     bool opened;
     bool created;
-    QSqlDatabase database;
-    QMutex mutex;
+    ThreadConnections connections;
+    // Transaction scopes open under the mutex: look-ups join their caller's.
+    int transactionDepth = 0;
+    // A std::mutex: Qt 5's QMutexLocker locks inside QtCore, out of
+    // ThreadSanitizer's sight, which then reports everything it guards.
+    std::mutex mutex;
 };

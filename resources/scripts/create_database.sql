@@ -11,8 +11,13 @@ DROP TABLE IF EXISTS axes_labels;
 DROP TABLE IF EXISTS model_axes;
 CREATE TABLE IF NOT EXISTS db_info (db_version TEXT);
 CREATE TABLE songs (id_song INTEGER PRIMARY KEY, id_artist INTEGER, id_genre INTEGER, file_name TEXT, song_title TEXT, song_year TEXT, song_duration REAL);
+-- Adding a song first looks its file up among the stored ones.
+CREATE INDEX songs_by_file_name ON songs (file_name);
 CREATE TABLE artists (id_artist INTEGER PRIMARY KEY, artist_name TEXT);
 CREATE TABLE genres (id_genre INTEGER PRIMARY KEY, genre_name TEXT);
+-- A song's artist and genre are most often stored already, spelled alike.
+CREATE INDEX artists_by_name ON artists (artist_name);
+CREATE INDEX genres_by_name ON genres (genre_name);
 CREATE TABLE albums (id_album INTEGER, album_name TEXT, id_artist INTEGER);
 CREATE TABLE album_songs (id_album INTEGER, id_song INTEGER, track_number INTEGER);
 CREATE TABLE continuous_classification_values (id_axis INTEGER, id_taxonomy INTEGER, id_song INTEGER, id_profile INTEGER, classification_value REAL, user_changed_classification_value REAL);

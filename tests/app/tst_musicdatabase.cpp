@@ -2,6 +2,9 @@
 #include "SQLiteDAOMusicInfo.h"
 
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QtTest>
 
 #include <memory>
@@ -109,6 +112,13 @@ private slots:
         QTest::newRow("no row") << QStringList{} << true;
         QTest::newRow("highest row counts")
             << QStringList{QStringLiteral("0.0.9"), kVersion} << false;
+        // In text order "0.1.4" is above "0.1.10".
+        QTest::newRow("highest by numbers, not text")
+            << QStringList{QStringLiteral("0.1.4"), QStringLiteral("0.1.10")} << false;
+        QTest::newRow("highest by numbers, stored first")
+            << QStringList{QStringLiteral("0.1.10"), QStringLiteral("0.1.4")} << false;
+        QTest::newRow("all lower")
+            << QStringList{QStringLiteral("0.1.4"), QStringLiteral("0.0.10")} << true;
     }
 
     void storedVersionDecidesRecreation()
@@ -160,6 +170,7 @@ private slots:
         QTest::newRow("no row") << kVersion << QStringLiteral("0.0") << 1;
         QTest::newRow("newer") << kVersion << QStringLiteral("0.2") << -1;
         QTest::newRow("numeric, not text") << QStringLiteral("0.10") << QStringLiteral("0.9") << 1;
+        QTest::newRow("numeric patch") << QStringLiteral("0.1.10") << kVersion << 1;
         QTest::newRow("blanks trimmed") << QStringLiteral(" 0.1.5 ") << kVersion << 0;
         QTest::newRow("empty parts dropped")
             << QStringLiteral("0..1") << QStringLiteral("0.1") << 0;
@@ -207,6 +218,11 @@ private slots:
                          "[SQLiteDAOMusicInfo::createDatabase] "
                          "'resources/scripts/create_database.sql' not found - db creation "
                          "scripts did not run. ")});
+            // No transaction is left open on the DAO's connection (this
+            // thread's, the default one) to swallow later operations.
+            QSqlQuery begin(QSqlDatabase::database());
+            QVERIFY2(begin.exec(QStringLiteral("BEGIN")), qPrintable(begin.lastError().text()));
+            QVERIFY(begin.exec(QStringLiteral("ROLLBACK")));
         }
         QVERIFY(columnsOf(QStringLiteral("db_info")).isEmpty());
 
@@ -216,6 +232,40 @@ private slots:
         SQLiteDAOMusicInfo dao;
         QVERIFY(dao.isNewDatabase());
         QCOMPARE(storedVersions(), QStringList{kVersion});
+    }
+
+    // The look-ups of addSong, each one search of an index of the script.
+    void lookupsAreIndexed_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("plan");
+        QTest::newRow("file of a song")
+            << QStringLiteral("SELECT id_song FROM songs WHERE file_name = 'x' LIMIT 1;")
+            << QStringLiteral("SEARCH songs USING COVERING INDEX songs_by_file_name (file_name=?)");
+        QTest::newRow("new song id")
+            << QStringLiteral("SELECT max(id_song) FROM songs;") << QStringLiteral("SEARCH songs");
+        QTest::newRow("artist spelled alike")
+            << QStringLiteral("SELECT id_artist FROM artists WHERE artist_name = 'x' ORDER BY "
+                              "id_artist LIMIT 1;")
+            << QStringLiteral(
+                   "SEARCH artists USING COVERING INDEX artists_by_name (artist_name=?)");
+        QTest::newRow("genre spelled alike")
+            << QStringLiteral("SELECT id_genre FROM genres WHERE genre_name = 'x' ORDER BY "
+                              "id_genre LIMIT 1;")
+            << QStringLiteral("SEARCH genres USING COVERING INDEX genres_by_name (genre_name=?)");
+    }
+
+    void lookupsAreIndexed()
+    {
+        QFETCH(QString, statement);
+        QFETCH(QString, plan);
+        DatabaseFixture fixture;
+        QVERIFY(fixture.isValid());
+        SQLiteDAOMusicInfo dao;
+        const QList<QVariantList> steps =
+            DatabaseFixture::rows(QStringLiteral("EXPLAIN QUERY PLAN ") + statement);
+        QCOMPARE(steps.size(), 1);
+        QCOMPARE(steps.first().last().toString(), plan);
     }
 
     void unopenableFileIsLogged()

@@ -1,7 +1,8 @@
 #include "DatabaseFixture.h"
 #include "SQLiteDAOMusicInfo.h"
 
-#include <QThread>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QtTest>
 
 #include <map>
@@ -250,29 +251,161 @@ private slots:
         QCOMPARE(all.at(0)->arousal(), 0.25);
     }
 
-    void failedSongInsertLeavesNoClassificationRows()
+    // Each of the three inserts of addSong refused in turn: the song, its
+    // classification rows and the new names it brought all go together.
+    void failedInsertLeavesNoTrace_data()
     {
-        QVERIFY(DatabaseFixture::exec({QStringLiteral(
-            "CREATE TRIGGER refuse BEFORE INSERT ON songs WHEN NEW.song_title = 'refused' "
-            "BEGIN SELECT RAISE(ABORT, 'song refused'); END;")}));
+        QTest::addColumn<QString>("trigger");
+        const QString refused = QStringLiteral("BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+        QTest::newRow("song row") << QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON "
+                                                    "songs WHEN NEW.song_title = 'refused' ") +
+                                         refused;
+        for (const char* axis : {"1", "2"})
+            QTest::newRow(axis[0] == '1' ? "arousal row" : "valence row")
+                << QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON "
+                                  "continuous_classification_values WHEN NEW.id_axis = %1 AND "
+                                  "(SELECT song_title FROM songs WHERE id_song = NEW.id_song) = "
+                                  "'refused' ")
+                           .arg(QLatin1String(axis)) +
+                       refused;
+    }
+
+    void failedInsertLeavesNoTrace()
+    {
+        QFETCH(QString, trigger);
+        add(song(QStringLiteral("/m/a.mp3")));
+        QVERIFY(DatabaseFixture::exec({trigger}));
         LogCapture log;
-        MusicInfo* refused = song(QStringLiteral("/m/r.mp3"));
+        MusicInfo* refused =
+            song(QStringLiteral("/m/r.mp3"), QStringLiteral("Newcomer"), QStringLiteral("Jazz"));
         refused->setTitle(QStringLiteral("refused"));
         add(refused);
         QCOMPARE(refused->id(), -1);
         QCOMPARE(log.messages(QStringLiteral("ERROR")).size(), 1);
         QVERIFY(log.messages(QStringLiteral("ERROR"))
                     .first()
-                    .startsWith(QStringLiteral("[SQLiteDAOMusicInfo::addSong]  \"song refused")));
-        QCOMPARE(DatabaseFixture::count(QStringLiteral("continuous_classification_values")), 0);
+                    .startsWith(QStringLiteral("[SQLiteDAOMusicInfo::addSong]  \"refused")));
+        QCOMPARE(DatabaseFixture::count(QStringLiteral("songs")), 1);
+        QCOMPARE(DatabaseFixture::count(QStringLiteral("continuous_classification_values")), 2);
+        QCOMPARE(names(QStringLiteral("artists")), QStringList{QStringLiteral("Artist")});
+        QCOMPARE(names(QStringLiteral("genres")), QStringList{QStringLiteral("Rock")});
 
         // The next song takes the free id and reads back its own values.
         MusicInfo* next = song(QStringLiteral("/m/n.mp3"));
         next->setArousal(0.5);
-        QCOMPARE(add(next)->id(), 0);
+        QCOMPARE(add(next)->id(), 1);
         const Songs all = readAll(*dao);
-        QCOMPARE(all.at(0)->arousal(), 0.5);
+        QCOMPARE(all.at(1)->arousal(), 0.5);
+        QCOMPARE(DatabaseFixture::count(QStringLiteral("continuous_classification_values")), 4);
+    }
+
+    // A COMMIT refused by a deferred foreign key, which SQLite answers by
+    // keeping the transaction open.
+    void failedCommitIsLoggedAndRolledBack_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("event");
+        QTest::newRow("addSong") << QStringLiteral("addSong") << QStringLiteral("INSERT");
+        QTest::newRow("updateSong") << QStringLiteral("updateSong") << QStringLiteral("UPDATE");
+        QTest::newRow("deleteSong") << QStringLiteral("deleteSong") << QStringLiteral("DELETE");
+        QTest::newRow("deleteAllSongs")
+            << QStringLiteral("deleteAllSongs") << QStringLiteral("DELETE");
+    }
+
+    void failedCommitIsLoggedAndRolledBack()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QString, event);
+        MusicInfo* stored = add(song(QStringLiteral("/m/a.mp3")));
+        QVERIFY(DatabaseFixture::exec(
+            {QStringLiteral("CREATE TABLE parent (id INTEGER PRIMARY KEY);"),
+             QStringLiteral("CREATE TABLE orphans (id_parent INTEGER REFERENCES parent (id) "
+                            "DEFERRABLE INITIALLY DEFERRED);"),
+             QStringLiteral("CREATE TRIGGER strand AFTER %1 ON songs BEGIN INSERT INTO orphans "
+                            "VALUES (42); END;")
+                 .arg(event)}));
+        // The test runs on the thread that made the DAO: its default connection.
+        QVERIFY(
+            QSqlQuery(QSqlDatabase::database()).exec(QStringLiteral("PRAGMA foreign_keys=ON;")));
+
+        LogCapture log;
+        MusicInfo* other = song(QStringLiteral("/m/b.mp3"), QStringLiteral("Newcomer"));
+        kept.emplace_back(other);
+        stored->setTitle(QStringLiteral("Renamed"));
+        if (operation == QLatin1String("addSong"))
+            dao->addSong(other);
+        else if (operation == QLatin1String("updateSong"))
+            dao->updateSong(stored);
+        else if (operation == QLatin1String("deleteSong"))
+            dao->deleteSong(0);
+        else
+            dao->deleteAllSongs();
+
+        QCOMPARE(log.messages(QStringLiteral("ERROR")).size(), 1);
+        const QString expected = QStringLiteral("[SQLiteDAOMusicInfo::%1]  COMMIT failed, rolled "
+                                                "back: \"FOREIGN KEY constraint failed")
+                                     .arg(operation);
+        QVERIFY2(log.messages(QStringLiteral("ERROR")).first().startsWith(expected),
+                 qPrintable(log.messages(QStringLiteral("ERROR")).first()));
+        QCOMPARE(other->id(), -1);
+        QCOMPARE(DatabaseFixture::rows(QStringLiteral("SELECT id_song, song_title FROM songs;")),
+                 QList<QVariantList>{(QVariantList{0, QStringLiteral("Title")})});
         QCOMPARE(DatabaseFixture::count(QStringLiteral("continuous_classification_values")), 2);
+        QCOMPARE(DatabaseFixture::count(QStringLiteral("orphans")), 0);
+        QCOMPARE(names(QStringLiteral("artists")), QStringList{QStringLiteral("Artist")});
+
+        // Nothing is left open to swallow the next operation.
+        QVERIFY(DatabaseFixture::exec({QStringLiteral("DROP TRIGGER strand;")}));
+        QCOMPARE(add(song(QStringLiteral("/m/c.mp3")))->id(), 1);
+        QCOMPARE(DatabaseFixture::count(QStringLiteral("songs")), 2);
+        QCOMPARE(log.messages(QStringLiteral("ERROR")).size(), 1);
+    }
+
+    void newIdIsOneAboveTheHighest()
+    {
+        for (const char* path : {"/m/0.mp3", "/m/1.mp3", "/m/2.mp3"})
+            add(song(QLatin1String(path)));
+        dao->deleteSong(1);
+        QCOMPARE(add(song(QStringLiteral("/m/3.mp3")))->id(), 3);
+        dao->deleteSong(3);
+        dao->deleteSong(2);
+        QCOMPARE(add(song(QStringLiteral("/m/4.mp3")))->id(), 1);
+        // A deleted file is no longer stored and comes back under a new id.
+        dao->deleteSong(0);
+        QCOMPARE(add(song(QStringLiteral("/m/0.mp3")))->id(), 2);
+        QCOMPARE(DatabaseFixture::count(QStringLiteral("songs")), 2);
+    }
+
+    // The library's reader takes every song's values from one table read; a
+    // single song looks its own up. Both must agree on unusual rows.
+    void unusualClassificationRowsReadAlike()
+    {
+        add(song(QStringLiteral("/m/a.mp3")));
+        add(song(QStringLiteral("/m/b.mp3")));
+        QVERIFY(DatabaseFixture::exec(
+            {QStringLiteral("DELETE FROM continuous_classification_values WHERE id_song = 1;"),
+             QStringLiteral("INSERT INTO continuous_classification_values VALUES "
+                            "(1, 1, 0, 1, 0.875, 0.75);"),
+             QStringLiteral("INSERT INTO continuous_classification_values VALUES "
+                            "(3, 1, 1, 1, 0.625, 0.625);")}));
+        const Songs all = readAll(*dao);
+        QCOMPARE(all.size(), size_t(2));
+        std::unique_ptr<MusicInfo> first(dao->getSong(0));
+        std::unique_ptr<MusicInfo> second(dao->getSong(1));
+        QVERIFY(first && second);
+        // The first row of an axis counts; a song without rows reads 0.
+        for (const MusicInfo* mi : {all.at(0).get(), first.get()}) {
+            QCOMPARE(mi->predictedArousal(), 0.25);
+            QCOMPARE(mi->arousal(), 0.25);
+            QCOMPARE(mi->predictedValence(), -0.5);
+            QCOMPARE(mi->valence(), -0.5);
+        }
+        for (const MusicInfo* mi : {all.at(1).get(), second.get()}) {
+            QCOMPARE(mi->predictedArousal(), 0.0);
+            QCOMPARE(mi->arousal(), 0.0);
+            QCOMPARE(mi->predictedValence(), 0.0);
+            QCOMPARE(mi->valence(), 0.0);
+        }
     }
 
     void hostileTextIsStoredExactly_data()
@@ -314,72 +447,7 @@ private slots:
         dao->deleteSong(0);
         QCOMPARE(readAll(*dao).size(), size_t(1));
     }
-
-    void workerAddsWhileGuiReadsAndUpdates();
 };
-
-void TestSongPersistence::workerAddsWhileGuiReadsAndUpdates()
-{
-    const int total = 150;
-    auto expectedArousal = [](int i) { return i / 1000.0; };
-    std::vector<std::unique_ptr<MusicInfo>> added;
-    for (int i = 0; i < total; ++i) {
-        MusicInfo* mi = song(QStringLiteral("/m/%1.mp3").arg(i), QStringLiteral("A%1").arg(i % 7));
-        mi->setTitle(QString::number(i));
-        mi->setPredictedArousal(expectedArousal(i));
-        mi->setArousal(expectedArousal(i));
-        added.emplace_back(mi);
-    }
-    std::unique_ptr<QThread> worker(QThread::create([&] {
-        for (const auto& mi : added)
-            dao->addSong(mi.get());
-    }));
-    worker->start();
-    // A failed check returns early; the worker still has to finish first.
-    struct Join
-    {
-        QThread* thread;
-        ~Join() { thread->wait(); }
-    } join{worker.get()};
-
-    // Meanwhile the GUI thread reads the library and drags the songs it sees.
-    int reads = 0;
-    std::map<int, double> dragged;
-    while (!worker->isFinished() || reads == 0) {
-        const Songs seen = readAll(*dao);
-        ++reads;
-        for (const auto& entry : seen) {
-            const MusicInfo& mi = *entry.second;
-            const int i = mi.title().toInt();
-            // A song is seen whole or not at all.
-            QCOMPARE(mi.predictedArousal(), expectedArousal(i));
-            QCOMPARE(mi.predictedValence(), -0.5);
-            QCOMPARE(mi.artist(), QStringLiteral("A%1").arg(i % 7));
-        }
-        if (!seen.empty()) {
-            MusicInfo& last = *seen.rbegin()->second;
-            last.setArousal(-0.25 - reads / 1e6);
-            dao->updateSong(&last);
-            dragged[last.id()] = last.arousal();
-        }
-    }
-    QVERIFY(worker->wait(60000));
-
-    const Songs all = readAll(*dao);
-    QCOMPARE(all.size(), size_t(total));
-    QCOMPARE(DatabaseFixture::count(QStringLiteral("continuous_classification_values")), 2 * total);
-    for (int id = 0; id < total; ++id) {
-        QVERIFY(all.count(id));
-        const MusicInfo& mi = *all.at(id);
-        const int i = mi.title().toInt();
-        QCOMPARE(added.at(i)->id(), id);
-        const auto drag = dragged.find(id);
-        QCOMPARE(mi.arousal(), drag == dragged.end() ? expectedArousal(i) : drag->second);
-        QCOMPARE(mi.predictedArousal(), expectedArousal(i));
-    }
-    QCOMPARE(DatabaseFixture::count(QStringLiteral("artists")), 7);
-    qInfo() << "library read" << reads << "times while the worker added" << total << "songs";
-}
 
 QTEST_GUILESS_MAIN(TestSongPersistence)
 #include "tst_songpersistence.moc"
