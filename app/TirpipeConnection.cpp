@@ -20,7 +20,10 @@ int msLeft(const QDeadlineTimer& deadline)
 
 bool TirpipeConnection::open(const QDeadlineTimer& deadline)
 {
-    const QString name = QLatin1String(TirpipeMessage::kServerName);
+    // The generator's socket sits in a folder of the user's own.
+    const QString name = TirpipeMessage::serverPath();
+    if (name.isEmpty())
+        return false;
     for (;;) {
         socket.connectToServer(name, QIODevice::ReadWrite);
         if (socket.waitForConnected(msLeft(deadline)))
