@@ -80,6 +80,13 @@ template <typename F> double best(int repeats, F run)
     return result;
 }
 
+// The job prints every window's prediction as a debug message; not here.
+void quiet(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type != QtDebugMsg)
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+}
+
 long peakKiB()
 {
     rusage usage{};
@@ -94,6 +101,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    qInstallMessageHandler(quiet);
     // No destination: the job logs to nothing, as cheaply as the threshold allows.
     QsLogging::Logger::instance().setLoggingLevel(QsLogging::FatalLevel);
     QDir().mkpath(QStringLiteral("resources/moodtrack"));
