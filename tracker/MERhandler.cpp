@@ -4,6 +4,7 @@
 #include "MusicInfo.h"
 #include "QsLog.h"
 #include "TrackingImage.h"
+#include "WaveformEnvelope.h"
 
 #include <QDebug>
 #include <QFile>
@@ -22,8 +23,12 @@ MERhandler::MERhandler(MusicInfo* song, QObject* parent)
     MoodExtractor::setDebug(false);
 }
 
+MERhandler::~MERhandler() = default;
+
 void MERhandler::predictTracking()
 {
+    if (!m_wave.valid())
+        m_wave = std::async(std::launch::async, &TrackingImage::decodeWaveform, m_song->fileName());
     // A retry after a failure reads the file afresh.
     m_extracted = false;
     m_windows.clear();
@@ -83,5 +88,9 @@ bool MERhandler::extractWindows()
 
 bool MERhandler::trackingPlotAndSave()
 {
-    return TrackingImage::trackingPlotAndSave(*m_song);
+    if (!m_wave.valid() || m_song->segmentStarts().empty())
+        return TrackingImage::trackingPlotAndSave(*m_song);
+    LOG_INFO() << "[MERhandler::trackingPlotAndSave] Started decoding the mp3 file: "
+               << m_song->fileName();
+    return TrackingImage::plotAndSave(*m_song, m_wave.get());
 }

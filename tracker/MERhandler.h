@@ -6,10 +6,12 @@
 #include <QString>
 #include <QVector>
 
+#include <future>
 #include <memory>
 #include <vector>
 
 class MusicInfo;
+class WaveformEnvelope;
 
 // The generator's analysis of one song: arousal and valence for every
 // 16384-sample window, handed to the record as tracking segments, and the
@@ -21,6 +23,7 @@ public:
     static const char* const kValenceTrackingModel;
 
     MERhandler(MusicInfo* song, QObject* parent);
+    ~MERhandler() override;
 
     // Fills the song's tracking segments; they stay empty when either series fails.
     void predictTracking();
@@ -40,4 +43,6 @@ private:
     QString m_valenceModel;
     std::vector<Sentio::song_data> m_windows;
     bool m_extracted = false;
+    // The image's own decode runs beside the prediction.
+    std::future<std::unique_ptr<WaveformEnvelope>> m_wave;
 };

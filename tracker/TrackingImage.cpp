@@ -58,10 +58,25 @@ bool TrackingImage::trackingPlotAndSave(const MusicInfo& song)
     }
     LOG_INFO() << "[MERhandler::trackingPlotAndSave] Started decoding the mp3 file: "
                << song.fileName();
+    return plotAndSave(song, decodeWaveform(song.fileName()));
+}
+
+std::unique_ptr<WaveformEnvelope> TrackingImage::decodeWaveform(const QString& fileName)
+{
     auto wave = std::make_unique<WaveformEnvelope>();
     Mp3Decoder().decode(
-        QFile::encodeName(song.fileName()).constData(),
+        QFile::encodeName(fileName).constData(),
         [&wave](const float* values, std::size_t count) { wave->add(values, count); });
+    return wave;
+}
+
+bool TrackingImage::plotAndSave(const MusicInfo& song, std::unique_ptr<WaveformEnvelope> wave)
+{
+    if (song.segmentStarts().empty() || !wave) {
+        LOG_WARN()
+            << "[MERhandler::trackingPlotAndSave] The number of tracking segments is zero...";
+        return false;
+    }
     const long long sampleCount = wave->frames();
     const int rate = plotRate(sampleCount, song.duration());
     LOG_INFO() << "[MERhandler::trackingPlotAndSave] Started ploting the tracking image.";

@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QString>
 
+#include <memory>
+
 class MusicInfo;
 class WaveformEnvelope;
 
@@ -24,6 +26,11 @@ public:
     // song has no tracking segments; false too when the file gives no audio,
     // the duration is not positive, or the image cannot be written.
     static bool trackingPlotAndSave(const MusicInfo& song);
+    // The two halves of it, so a caller can decode while it predicts: the
+    // waveform of a file (empty when it gives no audio), and the image of a
+    // song from its decoded waveform.
+    static std::unique_ptr<WaveformEnvelope> decodeWaveform(const QString& fileName);
+    static bool plotAndSave(const MusicInfo& song, std::unique_ptr<WaveformEnvelope> wave);
 
     // Frames per second of the plot's time axis, (int)(frames / duration) so
     // that the segments, timed by the job's duration, span the waveform; 0
