@@ -24,6 +24,9 @@ QString TirpipeMessage::serverPath()
     const QByteArray native = QFile::encodeName(dir);
     ::mkdir(native.constData(), S_IRWXU);
     struct stat st {};
+    // A folder of the user's own that others may enter is closed again.
+    if (::lstat(native.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid())
+        ::chmod(native.constData(), S_IRWXU);
     if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
         (st.st_mode & (S_IRWXG | S_IRWXO)) != 0)
         return {};

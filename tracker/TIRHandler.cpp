@@ -38,8 +38,10 @@ void TIRHandler::sDoJob(QString desc)
                    << "attempts; blacklisting " << desc;
         taskStore.addToBlacklist(desc);
     }
-    taskStore.remove(desc);
+    // The mark goes first: a death between the two then re-runs a finished
+    // job instead of blacklisting it.
     taskStore.clearRunningMark();
+    taskStore.remove(desc);
     LOG_INFO() << "[TIRHandler::sDoJob] Finished job.";
 }
 

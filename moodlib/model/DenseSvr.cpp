@@ -78,7 +78,11 @@ bool DenseSvr::suits(const svm_model& model, std::size_t width)
 {
     if (model.param.svm_type != EPSILON_SVR || model.param.kernel_type != RBF || !ascending(model))
         return false;
-    const std::size_t dimension = std::max(width, highestIndex(model));
+    // A model indexing past the records' width would widen every query row
+    // to its highest index; LIBSVM's sparse rows serve it better.
+    if (highestIndex(model) > width)
+        return false;
+    const std::size_t dimension = width;
     const std::size_t rows = (supportVectors(model) + kBlock - 1) / kBlock * kBlock;
     return dimension == 0 || rows <= kMaxValues / dimension;
 }

@@ -18,8 +18,8 @@ class DenseSvr
 {
 public:
     // True for the models it evaluates: epsilon-SVR, RBF kernel, support
-    // vectors with strictly ascending indices from 1, and a dense copy (for
-    // rows of `width` values) of at most kMaxValues values.
+    // vectors with strictly ascending indices from 1 up to `width` at most,
+    // and a dense copy (for rows of `width` values) of at most kMaxValues values.
     static bool suits(const svm_model& model, std::size_t width);
 
     // `model` as suits() accepts it; it is copied and may be freed afterwards.

@@ -255,7 +255,9 @@ private slots:
     void indicesADenseRowCannotHoldAreLeftToLibsvm()
     {
         const HandModel ascending({{{1, 0.5}, {3, 0.2}}}, {1.0}, 0.0);
-        QVERIFY(DenseSvr::suits(ascending.model, 2));
+        QVERIFY(DenseSvr::suits(ascending.model, 3));
+        // Indices past the rows' width would widen every query row.
+        QVERIFY(!DenseSvr::suits(ascending.model, 2));
         const HandModel descending({{{3, 0.2}, {1, 0.5}}}, {1.0}, 0.0);
         QVERIFY(!DenseSvr::suits(descending.model, 3));
         const HandModel repeated({{{2, 0.2}, {2, 0.5}}}, {1.0}, 0.0);
