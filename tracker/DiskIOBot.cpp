@@ -30,13 +30,17 @@ void DiskIOBot::emitUndoneTasks()
         emit jobReceived(job);
 }
 
-// The socket opens before the leftover jobs go out, so a second generator
-// finds the first and leaves its buffer alone; nothing is served before the
-// event loop runs, so the leftover jobs still come first.
+// A second generator finds the first one's socket and leaves before it
+// touches the buffer. The leftover jobs are read before the socket opens, so a
+// job sent during the start is not also taken for a leftover.
 void DiskIOBot::run()
 {
     server = new QLocalServer;
-    const bool ready = listen();
+    m_serverPath = TirpipeMessage::serverPath();
+    const bool alone = !m_serverPath.isEmpty() && !anotherGeneratorListens();
+    if (alone)
+        emitUndoneTasks();
+    const bool ready = alone && listen();
     qDebug().noquote() << "Thread ready" << (ready ? "true" : "false");
     if (!ready) {
         LOG_ERROR() << "[DiskIOBot::run] Could not listen on " << m_serverPath
@@ -48,25 +52,24 @@ void DiskIOBot::run()
     }
     connect(server, &QLocalServer::newConnection, this, &DiskIOBot::receivedNewRequest,
             Qt::DirectConnection);
-    emitUndoneTasks();
     exec();
     delete server;
     server = nullptr;
 }
 
-// Only the user who runs the programs may send jobs. A socket file left by a
-// dead generator is cleared; a live one is left to its owner.
-bool DiskIOBot::listen()
+bool DiskIOBot::anotherGeneratorListens() const
 {
-    m_serverPath = TirpipeMessage::serverPath();
-    if (m_serverPath.isEmpty())
-        return false;
     QLocalSocket probe;
     probe.connectToServer(m_serverPath);
-    if (probe.waitForConnected(1000)) {
-        probe.abort();
-        return false;
-    }
+    const bool live = probe.waitForConnected(1000);
+    probe.abort();
+    return live;
+}
+
+// Only the user who runs the programs may send jobs. A socket file left by a
+// dead generator is cleared first.
+bool DiskIOBot::listen()
+{
     QLocalServer::removeServer(m_serverPath);
     server->setSocketOptions(QLocalServer::UserAccessOption);
     return server->listen(m_serverPath);

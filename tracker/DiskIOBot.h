@@ -7,9 +7,9 @@
 
 class QLocalServer;
 
-// The generator's job server: a thread of its own that opens "tirpipe", hands
-// on the jobs an earlier run left in the task buffer, then acknowledges every
-// message at once and passes each job on.
+// The generator's job server: a thread of its own that hands on the jobs an
+// earlier run left in the task buffer, opens "tirpipe", then acknowledges
+// every message at once and passes each job on.
 class DiskIOBot : public QThread
 {
     Q_OBJECT
@@ -36,6 +36,7 @@ protected:
     void run() override;
 
 private:
+    bool anotherGeneratorListens() const;
     bool listen();
 
     QLocalServer* server = nullptr;
