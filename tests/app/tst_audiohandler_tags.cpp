@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include <memory>
@@ -298,6 +299,40 @@ private slots:
         QVERIFY(log.calls.isEmpty());
         QVERIFY(!h.isNull());
         delete h.data();
+    }
+
+    void readerOnAWorkerThread()
+    {
+        const QString path = mp3(QStringLiteral("threaded.mp3"), {U("--tt"), U("T"), U("--add-id3v2")});
+        QVERIFY(!path.isEmpty());
+        QThread worker;
+        QObject context;
+        context.moveToThread(&worker);
+        worker.start();
+        QAtomicInt reports;
+        QThread* reportedOn = nullptr;
+        MusicInfo* record = nullptr;
+        // Created on the worker, as the analysis worker does; reported on its loop.
+        QMetaObject::invokeMethod(&context, [&] {
+            AudioHandler* h = reader(path);
+            connect(h, &AudioHandler::gotReady, h,
+                    [&](MusicInfo* mi) {
+                        reportedOn = QThread::currentThread();
+                        record = mi;
+                        reports.fetchAndAddOrdered(1);
+                    },
+                    Qt::DirectConnection);
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(reports.loadAcquire(), 1, 10000);
+        // Let the worker run its loop a while longer: still one report.
+        QMetaObject::invokeMethod(&context, [] {}, Qt::BlockingQueuedConnection);
+        worker.quit();
+        QVERIFY(worker.wait(10000));
+        QCOMPARE(reports.loadAcquire(), 1);
+        QCOMPARE(reportedOn, &worker);
+        std::unique_ptr<MusicInfo> mi(record);
+        QCOMPARE(mi->title(), QStringLiteral("T"));
+        QCOMPARE(jobs.size(), 1);
     }
 
     void jobText()
