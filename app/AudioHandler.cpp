@@ -240,7 +240,7 @@ void AudioHandler::songMetaDataChanged()
 
     if (analysis)
         analysis->saveFeatureCache();
-    if (jobSender && !signalsBlocked())
+    if (jobSender)
         jobSender(trackingJob(*musicInfo));
     analysis.reset();
     deleteLater();
