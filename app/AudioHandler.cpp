@@ -2,6 +2,7 @@
 
 #include "QsLog.h"
 #include "TIRProcessSingleton.h"
+#include "TrackingJob.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -60,8 +61,7 @@ void AudioHandler::setDefaultTrackingJobSender(TrackingJobSender sender)
 
 QString AudioHandler::trackingJob(const MusicInfo& mi)
 {
-    return mi.fileName() + QLatin1Char('|') + QString::number(mi.duration(), 'g', 6) +
-           QLatin1Char('|') + QString::number(mi.id());
+    return TrackingJob::format(mi.fileName(), mi.duration(), mi.id());
 }
 
 AudioHandler::AudioHandler(MusicInfo* mi) : musicInfo(mi)

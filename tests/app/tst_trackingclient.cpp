@@ -3,6 +3,7 @@
 #include "TaksPersistenceManager.h"
 #include "TestFiles.h"
 #include "TrackingFixture.h"
+#include "TrackingMusic.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -19,6 +20,7 @@
 #include <signal.h>
 
 using namespace TrackingFixture;
+using namespace TrackingMusic;
 
 namespace {
 

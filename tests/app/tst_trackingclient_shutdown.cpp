@@ -2,6 +2,7 @@
 #include "TIRProcessSingleton.h"
 #include "TestFiles.h"
 #include "TrackingFixture.h"
+#include "TrackingMusic.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -15,6 +16,7 @@
 #include <signal.h>
 
 using namespace TrackingFixture;
+using namespace TrackingMusic;
 
 // The application's close: the GUI thread terminates the client and then
 // waits for the worker thread, without running its event loop again. A

@@ -1,9 +1,8 @@
-#include "AudioFixtures.h"
-#include "MoodExtractor.h"
 #include "TaksPersistenceManager.h"
 #include "TestFiles.h"
 #include "TirpipeMessage.h"
 #include "TrackingJob.h"
+#include "TrackingMusic.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -19,7 +18,6 @@
 #include <signal.h>
 #include <sys/stat.h>
 
-using namespace AudioFixtures;
 
 namespace {
 
@@ -38,18 +36,6 @@ bool waitFor(F done, int ms)
         QTest::qWait(50);
     }
     return true;
-}
-
-// Calm (soft, slow, low) then lively (loud, fast noise bursts): the mood
-// changes halfway.
-std::vector<float> calmThenLively(double seconds, int rate)
-{
-    std::vector<float> calm = scaled(harmonicTone(110, 4, rate, seconds / 2), 0.15);
-    std::vector<float> lively = noise(rate, seconds / 2, 0.8, 7);
-    const double period = rate * 60.0 / 170.0 / 2;
-    for (std::size_t i = 0; i < lively.size(); ++i)
-        lively[i] *= float(std::exp(-std::fmod(double(i), period) / rate * 25.0));
-    return concat(calm, lively);
 }
 
 QImage::Format argb() { return QImage::Format_ARGB32; }
@@ -139,25 +125,6 @@ class TestCurvewright : public QObject
         return QFile::exists(file) ? TestFiles::lines(file) : QStringList();
     }
 
-    // Tracking models of our own, from a calm and a lively clip: calm is low
-    // arousal and valence, lively high, so a song of both changes quadrant.
-    void trainModels()
-    {
-        const std::vector<float> both = calmThenLively(16.0, 44100);
-        const QString calm = m_work.filePath(QStringLiteral("calm.wav"));
-        const QString lively = m_work.filePath(QStringLiteral("lively.wav"));
-        const std::size_t half = both.size() / 2;
-        QVERIFY(writeWav(calm, std::vector<float>(both.begin(), both.begin() + long(half)), 44100));
-        QVERIFY(writeWav(lively, std::vector<float>(both.begin() + long(half), both.end()), 44100));
-        const std::vector<std::string> files = {calm.toStdString(), lively.toStdString()};
-        Sentio::MoodExtractor::setDebug(false);
-        QCOMPARE(Sentio::MoodExtractor::CreateRegressionModel("resources/mer_data/arousal_tracking.svm",
-                                                              files, {-0.6, 0.6}), 1);
-        QCOMPARE(Sentio::MoodExtractor::CreateRegressionModel("resources/mer_data/valence_tracking.svm",
-                                                              files, {-0.5, 0.5}), 1);
-        QVERIFY(QFile::exists(QStringLiteral("resources/mer_data/norm_tracking.dat")));
-    }
-
 private slots:
     void initTestCase()
     {
@@ -166,16 +133,12 @@ private slots:
         QDir here;
         for (const char* dir : {"resources/mer_data", "resources/moodtrack", "resources/logs", "music"})
             QVERIFY(here.mkpath(QLatin1String(dir)));
-        trainModels();
-        const QString wav = m_work.filePath(QStringLiteral("song.wav"));
-        QVERIFY(writeWav(wav, calmThenLively(16.0, 44100), 44100, 2));
+        QVERIFY(TrackingMusic::trainTrackingModels(m_work.path()));
         m_song = music(QStringLiteral("calm then lively.mp3"));
-        QVERIFY(encodeMp3(wav, m_song));
+        QVERIFY(TrackingMusic::writeSong(m_song, 16.0));
         for (int i = 0; i < 4; ++i) {
-            const QString wavLong = m_work.filePath(QStringLiteral("long.wav"));
-            QVERIFY(writeWav(wavLong, calmThenLively(150.0 + i, 44100), 44100, 2));
             m_long.push_back(music(QStringLiteral("long %1.mp3").arg(i)));
-            QVERIFY(encodeMp3(wavLong, m_long.back()));
+            QVERIFY(TrackingMusic::writeSong(m_long.back(), 150.0 + i));
         }
         QVERIFY(start());
     }
