@@ -5,12 +5,10 @@
 //                                         for measuring its peak memory alone
 //   bench_extraction --generate FILE.wav SECONDS
 //                                         writes a synthetic song to encode with lame
+#include "BenchSupport.h"
 #include "MoodExtractor.h"
 
-#include <mpg123.h>
 #include <sndfile.h>
-
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -24,39 +22,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double seconds(Clock::time_point since)
-{
-    return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
-long peakKiB()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
-// What any MP3 player must do at least: decode every frame in the default format.
-double plainDecode(const std::string& path, long& samples)
-{
-    const auto start = Clock::now();
-    mpg123_handle* h = mpg123_new(nullptr, nullptr);
-    samples = 0;
-    if (!h || mpg123_open(h, path.c_str()) != MPG123_OK)
-        return -1.0;
-    std::vector<unsigned char> buffer(1 << 16);
-    int rc;
-    do {
-        size_t done = 0;
-        rc = mpg123_read(h, buffer.data(), buffer.size(), &done);
-        samples += static_cast<long>(done);
-    } while (rc == MPG123_OK || rc == MPG123_NEW_FORMAT);
-    mpg123_close(h);
-    mpg123_delete(h);
-    return seconds(start);
-}
+using namespace BenchSupport;
 
 double extraction(const std::string& path, bool wholeSong)
 {
@@ -65,15 +31,7 @@ double extraction(const std::string& path, bool wholeSong)
     Sentio::MoodExtractor::ExtractFeatures({path}, songs, wholeSong, 1);
     if (songs.size() != 1)
         return -1.0;
-    return seconds(start);
-}
-
-template <typename F> double best(int repeats, F run)
-{
-    double result = 1e300;
-    for (int i = 0; i < repeats; ++i)
-        result = std::min(result, run());
-    return result;
+    return secondsSince(start);
 }
 
 int generate(const char* file, double length)
@@ -109,8 +67,7 @@ int generate(const char* file, double length)
 
 int runMode(const std::string& mode, const std::string& path)
 {
-    long samples = 0;
-    const double t = mode == "decode" ? plainDecode(path, samples)
+    const double t = mode == "decode" ? plainDecode(path)
                                       : extraction(path, mode == "whole");
     std::printf("%s: %.3f s, peak memory %.1f MB\n", mode.c_str(), t, peakKiB() / 1024.0);
     return t < 0 ? 1 : 0;
@@ -135,8 +92,7 @@ int main(int argc, char** argv)
     Sentio::MoodExtractor::setDebug(false);
     std::filesystem::create_directories("./resources/mer_data");
 
-    long samples = 0;
-    const double floor = best(repeats, [&] { return plainDecode(path, samples); });
+    const double floor = best(repeats, [&] { return plainDecode(path); });
     const double whole = best(repeats, [&] { return extraction(path, true); });
     const double windowed = best(repeats, [&] { return extraction(path, false); });
     if (floor <= 0 || whole < 0 || windowed < 0) {

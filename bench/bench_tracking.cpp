@@ -5,6 +5,7 @@
 //
 //   bench_tracking FILE.mp3 [repeats]   figures and the ratio
 //   bench_tracking --job FILE.mp3       one job only, for its peak memory
+#include "BenchSupport.h"
 #include "MERhandler.h"
 #include "MoodExtractor.h"
 #include "MusicInfo.h"
@@ -13,10 +14,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-
-#include <mpg123.h>
-
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -27,37 +24,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// What any MP3 player must do at least; also gives the song's length.
-double plainDecode(const std::string& path, double& length)
-{
-    const auto start = Clock::now();
-    mpg123_handle* h = mpg123_new(nullptr, nullptr);
-    long rate = 0;
-    int channels = 0, encoding = 0;
-    if (!h || mpg123_open(h, path.c_str()) != MPG123_OK ||
-        mpg123_getformat(h, &rate, &channels, &encoding) != MPG123_OK || rate <= 0) {
-        mpg123_delete(h);
-        return -1.0;
-    }
-    std::vector<unsigned char> buffer(1 << 16);
-    long bytes = 0;
-    int rc;
-    do {
-        size_t done = 0;
-        rc = mpg123_read(h, buffer.data(), buffer.size(), &done);
-        bytes += long(done);
-    } while (rc == MPG123_OK || rc == MPG123_NEW_FORMAT);
-    length = double(bytes) / (2.0 * channels * double(rate));
-    mpg123_delete(h);
-    return secondsSince(start);
-}
+using namespace BenchSupport;
 
 // Seconds, or -1 when the job drew no image.
 double job(const QString& path, double length)
@@ -72,26 +39,11 @@ double job(const QString& path, double length)
     return secondsSince(start);
 }
 
-template <typename F> double best(int repeats, F run)
-{
-    double result = 1e300;
-    for (int i = 0; i < repeats; ++i)
-        result = std::min(result, run());
-    return result;
-}
-
 // The job prints every window's prediction as a debug message; not here.
 void quiet(QtMsgType type, const QMessageLogContext&, const QString& text)
 {
     if (type != QtDebugMsg)
         std::fprintf(stderr, "%s\n", qPrintable(text));
-}
-
-long peakKiB()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
 }
 
 } // namespace
@@ -112,7 +64,7 @@ int main(int argc, char** argv)
     }
     const std::string path = oneJob ? argv[2] : argv[1];
     double length = 0.0;
-    const double floor = plainDecode(path, length);
+    const double floor = plainDecode(path, &length);
     if (floor < 0) {
         std::fprintf(stderr, "could not decode %s\n", path.c_str());
         return 1;
@@ -124,7 +76,7 @@ int main(int argc, char** argv)
         return t < 0 ? 1 : 0;
     }
     const int repeats = argc > 2 ? std::atoi(argv[2]) : 3;
-    const double decode = best(repeats, [&] { return plainDecode(path, length); });
+    const double decode = best(repeats, [&] { return plainDecode(path, &length); });
     const double whole = best(repeats, [&] { return job(file, length); });
     if (whole < 0) {
         std::fprintf(stderr, "the job drew no image (models in resources/mer_data?)\n");
