@@ -240,7 +240,9 @@ void AudioHandler::songMetaDataChanged()
 
     if (analysis)
         analysis->saveFeatureCache();
-    if (jobSender)
+    // A record the receiver did not store (its file is already in the
+    // library) has no id an image could be named after.
+    if (jobSender && musicInfo->id() >= 0)
         jobSender(trackingJob(*musicInfo));
     analysis.reset();
     deleteLater();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MusicInfo.h"
+#include "SongMoodAnalysis.h"
 
 #include <QMap>
 #include <QObject>
@@ -15,17 +16,6 @@ namespace Phonon {
 class MediaObject;
 class AudioOutput;
 } // namespace Phonon
-
-// The mood analysis of one song as the tag reader needs it: predict first
-// (arousal and valence into the record; false leaves them as they were), then,
-// after the record has been handed over, keep the computed features.
-class SongMoodAnalysis
-{
-public:
-    virtual ~SongMoodAnalysis() = default;
-    virtual bool predictMood() = 0;
-    virtual void saveFeatureCache() = 0;
-};
 
 // Makes the analysis for one record (not owned by the analysis); may return null
 // when there is no analysis to run.

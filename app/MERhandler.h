@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SongMoodAnalysis.h"
 #include "song_data.h"
 
 #include <QList>
@@ -16,7 +17,7 @@ class MusicInfo;
 // library: whole-song prediction with the two user models, the per-song
 // feature cache, retraining from the user's values and the clean-up of the
 // analysis files. One handler serves one song and is deleted at once.
-class MERhandler : public QObject
+class MERhandler : public QObject, public SongMoodAnalysis
 {
     Q_OBJECT
 
@@ -32,13 +33,13 @@ public:
 
     // Sets the song's current arousal and valence; false, nothing changed,
     // when either prediction fails.
-    bool predictMood();
+    bool predictMood() override;
     // The song's whole-song prediction with one model; +infinity on failure.
     // The features are extracted at most once per handler.
     double runCompletePredict(const QString& modelFile);
     // Writes the record to the song's cache file; nothing for a song without
     // a database id (below 0) or a record without vectors.
-    void saveFeatureCache();
+    void saveFeatureCache() override;
 
     // "./resources/mer_data/song_data_cache/" + id + ".dat"
     static QString cacheFilePath(int id);

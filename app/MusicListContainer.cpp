@@ -48,6 +48,7 @@ void MusicListContainer::connectSource()
     connect(source, &SongListSource::musicTick, this, &MusicListContainer::dsMusicTick);
     connect(source, &SongListSource::nNewSongs, this, &MusicListContainer::nNewSongs);
     connect(source, &SongListSource::isWorking, this, &MusicListContainer::isWorking);
+    connect(source, &SongListSource::statusMessage, this, &MusicListContainer::statusMessage);
     connect(source, &SongListSource::songListUpdated, this, &MusicListContainer::dsUpdatedSongList);
     // Direct, so the records leave the lists before the source deletes them.
     connect(source, &SongListSource::songsAboutToBeRemoved, this, &MusicListContainer::forgetSongs,
@@ -278,9 +279,14 @@ void MusicListContainer::deleteAllSongs()
     dataSource->deleteAllSongs();
 }
 
-void MusicListContainer::reTrainModels()
+bool MusicListContainer::reTrainModels()
 {
-    dataSource->reTrainModels();
+    return dataSource->reTrainModels();
+}
+
+void MusicListContainer::shutdown()
+{
+    dataSource->stopWork();
 }
 
 void MusicListContainer::resetIfMoved(MusicInfo* mi)

@@ -64,6 +64,7 @@ signals:
     void isWorking(bool working, int minLeft);
     void songListUpdated();
     void allFiltersCleared();
+    void statusMessage(QString text);
 
 public slots:
     // The library changed: fetch it again.
@@ -77,7 +78,9 @@ public slots:
 
     void persist(MusicInfo* mi);
     void deleteAllSongs();
-    void reTrainModels();
+    bool reTrainModels();
+    // Stops the background analysis for good (the window's close).
+    void shutdown();
     void resetClassifications();
     void resetClassificationOf(MusicInfo* mi);
     void clearAllFilters();

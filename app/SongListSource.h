@@ -37,6 +37,9 @@ public:
     // Records of the library, "ND" placeholders included.
     virtual int songCount() const = 0;
     virtual int blacklistedCount() const = 0;
+    // Ends the background work for good, waiting for it; before the window
+    // stops the tracking client, which the work may still be using.
+    virtual void stopWork() {}
 
 public slots:
     // Plays the library's record of mi's file; null or unknown plays nothing.
@@ -52,7 +55,9 @@ public slots:
     // Stores the song's current values.
     virtual void persist(MusicInfo* mi) = 0;
     virtual void deleteAllSongs() = 0;
-    virtual void reTrainModels() = 0;
+    // Blocks until done; false when the models could not be trained from
+    // every song's record.
+    virtual bool reTrainModels() = 0;
 
 signals:
     // The song being played ended by itself.
@@ -65,6 +70,8 @@ signals:
     void isWorking(bool working, int minLeft);
     // Songs were removed, re-predicted or deleted.
     void songListUpdated();
+    // A note for the status bar while a long request waits or runs.
+    void statusMessage(QString text);
     // These records leave the library and will be deleted once every
     // connection has returned: nothing may keep a pointer to them.
     void songsAboutToBeRemoved(MusicInfoList songs);

@@ -109,7 +109,8 @@ void FakeSongListSource::deleteAllSongs()
     calls << QStringLiteral("deleteAllSongs");
 }
 
-void FakeSongListSource::reTrainModels()
+bool FakeSongListSource::reTrainModels()
 {
     calls << QStringLiteral("reTrainModels");
+    return true;
 }

@@ -44,7 +44,7 @@ public:
     void tooglePlayPause() override;
     void persist(MusicInfo* mi) override;
     void deleteAllSongs() override;
-    void reTrainModels() override;
+    bool reTrainModels() override;
 
     MusicInfoList library;
     MusicInfo* current = nullptr;

@@ -75,9 +75,14 @@ private:
     }
 
     // A reader with the recording hooks; the caller connects before the event loop runs.
-    AudioHandler* reader(const QString& path)
+    // Like the worker, a receiver stores the record and gives it `storedId`;
+    // below 0 it stays unstored (a file already in the library).
+    AudioHandler* reader(const QString& path, int storedId = 5)
     {
         auto* h = new AudioHandler(path, -1);
+        if (storedId >= 0)
+            connect(h, &AudioHandler::gotReady, h, [storedId](MusicInfo* mi) { mi->setId(storedId); },
+                    Qt::DirectConnection);
         h->setTrackingJobSender([this](const QString& job) { jobs << job; });
         h->setMoodAnalysis([this](MusicInfo* mi) {
             log.calls << QStringLiteral("make");
@@ -123,7 +128,7 @@ private slots:
             mp3(QStringLiteral("full.mp3"),
                 {U("--tt"), U("Morning Tide"), U("--ta"), U("The Quays"), U("--tl"), U("Harbour"), U("--add-id3v2")});
         QVERIFY(!path.isEmpty());
-        AudioHandler* h = reader(path);
+        AudioHandler* h = reader(path, -1);
         QSignalSpy spy(h, &AudioHandler::gotReady);
         // Nothing happens before the caller returns to the event loop.
         QCOMPARE(spy.count(), 0);
@@ -184,6 +189,19 @@ private slots:
         QCOMPARE(mi->predictedValence(), -0.1);
         QCOMPARE(log.calls, (QStringList{U("make"), U("predict"), U("save")}));
         QCOMPARE(jobs.size(), 1);
+    }
+
+    void unstoredSongSendsNoJob()
+    {
+        const QString path = mp3(QStringLiteral("known.mp3"), {U("--tt"), U("K"), U("--add-id3v2")});
+        QVERIFY(!path.isEmpty());
+        AudioHandler* h = reader(path, -1);
+        QSignalSpy spy(h, &AudioHandler::gotReady);
+        auto mi = readOnce(h, spy);
+        QVERIFY(mi);
+        QCOMPARE(mi->title(), QStringLiteral("K"));
+        // Its image would be "-1.PNG", shared by every such song.
+        QVERIFY(jobs.isEmpty());
     }
 
     void missingAlbumStaysPlaceholder()

@@ -1,0 +1,362 @@
+#include "DataSource.h"
+
+#include "AudioHandler.h"
+#include "DiskIOBot.h"
+#include "MERhandler.h"
+#include "MusicInfoDisplayer.h"
+#include "QsLog.h"
+#include "SQLiteDAOMusicInfo.h"
+#include "TIRProcessSingleton.h"
+#include "TaksPersistenceManager.h"
+
+#include <QDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+bool isPlaceholder(const MusicInfo* mi)
+{
+    return mi->title() == QLatin1String("ND");
+}
+
+} // namespace
+
+DataSource::DataSource(QObject* parent) : SongListSource(parent)
+{
+    // The first call fixes the tracking client's owner thread: this one.
+    TIRProcessSingleton::getInstance();
+    AudioHandler::setDefaultMoodAnalysis(
+        [](MusicInfo* mi) { return std::unique_ptr<SongMoodAnalysis>(new MERhandler(mi)); });
+    dao = new SQLiteDAOMusicInfo();
+    startWorker();
+    trackingWatchdog = new QTimer(this);
+    connect(trackingWatchdog, &QTimer::timeout, this, &DataSource::trackingWathDogTimeout);
+}
+
+void DataSource::startWorker()
+{
+    ioBot = new DiskIOBot(dao);
+    ioBot->moveToThread(ioBot);
+    connect(ioBot, &DiskIOBot::bathFinished, this, &DataSource::addMis);
+    connect(ioBot, &QThread::started, this, &DataSource::IOBotStarted);
+    connect(ioBot, &DiskIOBot::isWorking, this, &DataSource::isWorkingSlot);
+    connect(this, &DataSource::hasNewTask, ioBot, &DiskIOBot::addTask);
+    ioBot->start(QThread::InheritPriority);
+}
+
+DataSource::~DataSource()
+{
+    if (player)
+        delete player.data();
+    stopWork();
+    delete ioBot;
+    delete dao;
+    qDeleteAll(songs);
+}
+
+void DataSource::stopWork()
+{
+    if (!ioBot || ioBot->isFinished())
+        return;
+    // The worker's slots run one song at a time: its loop ends after the
+    // current one, and only then are its handlers touched from here.
+    disconnect(ioBot, nullptr, this, nullptr);
+    ioBot->quit();
+    ioBot->wait();
+    ioBot->stopProcessing();
+}
+
+void DataSource::IOBotStarted()
+{
+    if (!dao->isNewDatabase()) {
+        qDeleteAll(songs);
+        songs = dao->getAllSongs();
+        emit newMusicsAvailable();
+        return;
+    }
+    for (const QString& folder : qAsConst(musicFolders))
+        emit hasNewTask(folder);
+}
+
+MusicInfoList DataSource::getMusicList() const
+{
+    MusicInfoList shown;
+    std::copy_if(songs.begin(), songs.end(), std::back_inserter(shown),
+                 [](const MusicInfo* mi) { return !isPlaceholder(mi); });
+    return shown;
+}
+
+void DataSource::addMusicLibraryFolders(const QStringList& folders)
+{
+    for (const QString& folder : folders) {
+        if (musicFolders.contains(folder))
+            continue;
+        LOG_INFO() << "[DataSource::addMusicLibraryFolders] Added the dir " << folder
+                   << " to the library.";
+        emit hasNewTask(folder);
+        musicFolders.append(folder);
+    }
+}
+
+void DataSource::removeMusicLibraryFolder(const QString& folder)
+{
+    if (!musicFolders.contains(folder))
+        return;
+    musicFolders.erase(std::remove_if(musicFolders.begin(), musicFolders.end(),
+                                      [&](const QString& f) {
+                                          return DiskIOBot::isUnderFolder(f, folder);
+                                      }),
+                       musicFolders.end());
+    // Its sub-folders still waiting in the worker would only be dropped later.
+    QMetaObject::invokeMethod(ioBot, "dropTasks", Qt::QueuedConnection, Q_ARG(QString, folder));
+    MusicInfoList doomed;
+    for (MusicInfo* mi : qAsConst(songs)) {
+        if (DiskIOBot::isUnderFolder(mi->fileName(), folder))
+            doomed.append(mi);
+    }
+    for (MusicInfo* mi : qAsConst(doomed)) {
+        dao->deleteSong(static_cast<quint64>(mi->id()));
+        MERhandler::removeSongFiles(mi->id());
+    }
+    removeSongs(doomed);
+    emit songListUpdated();
+}
+
+void DataSource::removeSongs(const MusicInfoList& doomed)
+{
+    if (doomed.isEmpty())
+        return;
+    // The player must not outlive its record.
+    if (player && doomed.contains(player->getMusicInfo()))
+        delete player.data();
+    emit songsAboutToBeRemoved(doomed);
+    songs.erase(std::remove_if(songs.begin(), songs.end(),
+                               [&](MusicInfo* mi) { return doomed.contains(mi); }),
+                songs.end());
+    qDeleteAll(doomed);
+}
+
+bool DataSource::isInLibrary(const QString& fileName) const
+{
+    return std::any_of(musicFolders.begin(), musicFolders.end(), [&](const QString& folder) {
+        return DiskIOBot::isUnderFolder(fileName, folder);
+    });
+}
+
+bool DataSource::isListed(const QString& fileName) const
+{
+    return std::any_of(songs.begin(), songs.end(),
+                       [&](const MusicInfo* mi) { return mi->fileName() == fileName; });
+}
+
+void DataSource::discard(MusicInfo* mi)
+{
+    if (mi->id() >= 0) {
+        dao->deleteSong(static_cast<quint64>(mi->id()));
+        MERhandler::removeSongFiles(mi->id());
+    }
+    delete mi;
+}
+
+void DataSource::addMis(MusicInfoList processedMiList)
+{
+    int count = 0;
+    for (MusicInfo* mi : qAsConst(processedMiList)) {
+        if (isListed(mi->fileName())) {
+            delete mi;
+        } else if (!isInLibrary(mi->fileName())) {
+            // Its folder left the library while the song was being analysed.
+            LOG_INFO() << "[DataSource::addMis] Dropped " << mi->fileName()
+                       << ", no longer in a library folder.";
+            discard(mi);
+        } else {
+            songs.append(mi);
+            ++count;
+        }
+    }
+    LOG_INFO() << "[DataSource::addMis] " << count << " added to the library.";
+    if (count > 0) {
+        emit newMusicsAvailable();
+        emit nNewSongs(count);
+    }
+}
+
+void DataSource::addMusicDisplayer(MusicInfoDisplayer* displayer)
+{
+    displayers.append(displayer);
+}
+
+QList<int> DataSource::getQuadrantCounts() const
+{
+    QList<int> counts{0, 0, 0, 0};
+    for (const MusicInfo* mi : songs) {
+        if (!isPlaceholder(mi))
+            ++counts[MusicInfo::quadrant(mi->valence(), mi->arousal()) - 1];
+    }
+    return counts;
+}
+
+int DataSource::blacklistedCount() const
+{
+    return TaksPersistenceManager().getBacklist().size();
+}
+
+bool DataSource::isPlaying() const
+{
+    return player && player->isPlaying();
+}
+
+MusicInfo* DataSource::currentSong() const
+{
+    return player ? player->getMusicInfo() : nullptr;
+}
+
+void DataSource::play(MusicInfo* mi)
+{
+    if (!mi)
+        return;
+    stop();
+    const auto it = std::find_if(songs.begin(), songs.end(), [&](const MusicInfo* s) {
+        return s->fileName() == mi->fileName();
+    });
+    if (it == songs.end())
+        return;
+    player = new AudioHandler(*it);
+    for (MusicInfoDisplayer* displayer : qAsConst(displayers))
+        displayer->display(*it);
+    player->play();
+    connect(player, &AudioHandler::playPosUpdated, this, &DataSource::audioHandlerTick);
+    connect(player, &AudioHandler::finished, this, &DataSource::audioHandlerFinished);
+}
+
+void DataSource::play()
+{
+    if (player)
+        player->play();
+}
+
+void DataSource::pause()
+{
+    if (player)
+        player->pause();
+}
+
+void DataSource::stop()
+{
+    if (!player)
+        return;
+    player->stop();
+    player->deleteLater();
+}
+
+void DataSource::seek(qreal percent)
+{
+    if (player)
+        player->seek(percent);
+}
+
+void DataSource::setVolume(qreal v)
+{
+    if (player)
+        player->setVolume(v);
+}
+
+void DataSource::tooglePlayPause()
+{
+    if (!player)
+        return;
+    if (player->isPlaying())
+        player->pause();
+    else
+        player->play();
+}
+
+void DataSource::persist(MusicInfo* mi)
+{
+    dao->updateSong(mi);
+}
+
+void DataSource::audioHandlerFinished()
+{
+    emit musicFinished();
+}
+
+void DataSource::audioHandlerTick(qreal newPos)
+{
+    emit musicTick(newPos);
+}
+
+void DataSource::audioHandlerGotReady(MusicInfo* mi)
+{
+    dao->addSong(mi);
+}
+
+int DataSource::tracksLeft() const
+{
+    TIRProcessSingleton* client = TIRProcessSingleton::getInstance();
+    return client ? client->left4trackingAnalysis(songCount()) : 0;
+}
+
+void DataSource::isWorkingSlot(bool isWorking, int min_left)
+{
+    const int left = tracksLeft();
+    if (left > 0 && !trackingWatchdog->isActive())
+        trackingWatchdog->start(kWatchdogMs);
+    emit SongListSource::isWorking(left > 0 || isWorking, std::max(left, min_left));
+}
+
+void DataSource::trackingWathDogTimeout()
+{
+    const int left = tracksLeft();
+    emit isWorking(left > 0, left);
+    if (left == 0)
+        trackingWatchdog->stop();
+}
+
+bool DataSource::reTrainModels()
+{
+    if (songs.isEmpty())
+        return false;
+    // An import drives the library one song at a time; the retraining waits
+    // for the current song, then keeps the library until every song is done.
+    std::unique_lock<std::recursive_mutex> library(MERhandler::libraryMutex(), std::try_to_lock);
+    if (!library.owns_lock()) {
+        emit statusMessage(QStringLiteral("Waiting for the song being analysed..."));
+        library.lock();
+    }
+    LOG_INFO() << "[DataSource::reTrainModels] Re train started.";
+    const bool trained = MERhandler::retrainModels(songs);
+    if (trained)
+        repredict(songs);
+    if (trained)
+        LOG_INFO() << "[DataSource::reTrainModels] Re train finished.";
+    else
+        LOG_ERROR() << "[DataSource::reTrainModels] Re train failed: not every song could give "
+                       "its features; the models were not replaced.";
+    emit songListUpdated();
+    return trained;
+}
+
+void DataSource::repredict(const MusicInfoList& list)
+{
+    for (MusicInfo* mi : list) {
+        MERhandler handler(mi);
+        handler.predictMood();
+        persist(mi);
+    }
+}
+
+void DataSource::deleteAllSongs()
+{
+    // Nothing the worker still does may reach what is deleted now.
+    stopWork();
+    dao->deleteAllSongs();
+    musicFolders.clear();
+    MERhandler::removeAllAnalysisFiles();
+    MERhandler::restoreDefaultModels();
+    TaksPersistenceManager().clearAll();
+}

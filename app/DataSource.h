@@ -1,0 +1,86 @@
+#pragma once
+
+#include "SongListSource.h"
+
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+
+class AudioHandler;
+class DiskIOBot;
+class MusicInfoDisplayer;
+class QTimer;
+class SQLiteDAOMusicInfo;
+
+// The back end of the window: the library's records, its folders, the music
+// database, the analysis worker thread, the player of the current song and
+// the watchdog that follows the tracking images still to be drawn. Lives on
+// the GUI thread; the worker reaches it only through queued signals.
+class DataSource : public SongListSource
+{
+    Q_OBJECT
+
+public:
+    // Period of the tracking backlog checks while images are pending.
+    static constexpr int kWatchdogMs = 30000;
+
+    explicit DataSource(QObject* parent = nullptr);
+    ~DataSource() override;
+
+    MusicInfoList getMusicList() const override;
+    MusicInfo* currentSong() const override;
+    bool isPlaying() const override;
+    void addMusicDisplayer(MusicInfoDisplayer* displayer) override;
+    QStringList getMusicFolders() const override { return musicFolders; }
+    void setMusicFolders(const QStringList& folders) override { musicFolders = folders; }
+    void addMusicLibraryFolders(const QStringList& folders) override;
+    void removeMusicLibraryFolder(const QString& folder) override;
+    QList<int> getQuadrantCounts() const override;
+    int songCount() const override { return songs.size(); }
+    int blacklistedCount() const override;
+    // Stops the worker and waits for its loop to end; idempotent.
+    void stopWork() override;
+
+signals:
+    void hasNewTask(QString task);
+
+public slots:
+    void play(MusicInfo* mi) override;
+    void play() override;
+    void pause() override;
+    void stop() override;
+    void seek(qreal percent) override;
+    void setVolume(qreal v) override;
+    void tooglePlayPause() override;
+    void persist(MusicInfo* mi) override;
+    void addMis(MusicInfoList processedMiList);
+    void deleteAllSongs() override;
+    bool reTrainModels() override;
+
+private slots:
+    void audioHandlerFinished();
+    void audioHandlerTick(qreal newPos);
+    void audioHandlerGotReady(MusicInfo* mi);
+    void IOBotStarted();
+    void isWorkingSlot(bool isWorking, int min_left);
+    void trackingWathDogTimeout();
+
+private:
+    void startWorker();
+    bool isInLibrary(const QString& fileName) const;
+    bool isListed(const QString& fileName) const;
+    // Deletes a record the library will not keep, with its row and files.
+    void discard(MusicInfo* mi);
+    // Announces, unlinks and deletes records, and stops them playing.
+    void removeSongs(const MusicInfoList& doomed);
+    void repredict(const MusicInfoList& list);
+    int tracksLeft() const;
+
+    MusicInfoList songs;
+    QPointer<AudioHandler> player;
+    QList<MusicInfoDisplayer*> displayers;
+    SQLiteDAOMusicInfo* dao = nullptr;
+    QStringList musicFolders;
+    DiskIOBot* ioBot = nullptr;
+    QTimer* trackingWatchdog = nullptr;
+};

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "MusicInfo.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+
+class AudioHandler;
+class DAOMusicInfo;
+
+// The background thread that turns music folders into analysed songs: it
+// walks each folder depth-first, lets one tag reader per MP3 file read, analyse
+// and report its song, stores every song, and hands finished songs to the
+// data source in batches. The owner moves it to itself, so its slots run on
+// its own thread; its fields are touched only there, or after its loop ended.
+class DiskIOBot : public QThread
+{
+    Q_OBJECT
+
+public:
+    // The database is not owned and must outlive the thread's loop.
+    explicit DiskIOBot(DAOMusicInfo* dao);
+    ~DiskIOBot() override;
+
+    // A placeholder position: -1.0 to 0.998 in steps of 0.002.
+    static double placeholderValue();
+    // Whether `path` is `folder` itself or lies below it (a separator follows
+    // the folder's name, so "/music/ab" is not below "/music/a").
+    static bool isUnderFolder(const QString& path, const QString& folder);
+
+signals:
+    void bathFinished(MusicInfoList processedMiList);
+    void isWorking(bool working, int pending);
+
+public slots:
+    void addTask(QString folder);
+    void work();
+    void stopProcessing();
+    // Forgets the waiting folders at or below `folder`, which left the library.
+    void dropTasks(QString folder);
+
+private slots:
+    void audioHandlerGotReady(MusicInfo* mi);
+
+protected:
+    void run() override;
+
+private:
+    void openFolder(const QString& path);
+    void startSong(const QString& filePath);
+    void handOverIfDue();
+    void reportState();
+
+    int batchSize = 10;
+    int pendingCount = 0;
+    int maxPending = 100;
+    QStringList tasks;
+    MusicInfoList processed;
+    QList<AudioHandler*> handlers;
+    DAOMusicInfo* dao;
+    // Folders opened since the worker was last idle, by canonical path, so a
+    // link back up the tree is not walked forever.
+    QSet<QString> opened;
+};
