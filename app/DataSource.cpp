@@ -10,6 +10,7 @@
 #include "TaksPersistenceManager.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTimer>
 
 #include <algorithm>
@@ -329,16 +330,39 @@ bool DataSource::reTrainModels()
         library.lock();
     }
     LOG_INFO() << "[DataSource::reTrainModels] Re train started.";
-    const bool trained = MERhandler::retrainModels(songs);
+    const MusicInfoList usable = trainableSongs();
+    const bool trained = !usable.isEmpty() && MERhandler::retrainModels(usable);
+    // After a failed training the old models would overwrite the corrections.
     if (trained)
         repredict(songs);
-    if (trained)
+    if (trained && usable.size() == songs.size())
         LOG_INFO() << "[DataSource::reTrainModels] Re train finished.";
+    else if (trained) {
+        const int missing = songs.size() - usable.size();
+        LOG_WARN() << "[DataSource::reTrainModels] Re train finished without " << missing
+                   << " songs whose features are missing.";
+        emit statusMessage(QStringLiteral("Retrain left out %1 of %2 songs: their features are missing.")
+                               .arg(missing)
+                               .arg(songs.size()));
+    }
     else
-        LOG_ERROR() << "[DataSource::reTrainModels] Re train failed: not every song could give "
-                       "its features; the models were not replaced.";
+        LOG_ERROR() << "[DataSource::reTrainModels] Re train failed; the songs keep their values.";
     emit songListUpdated();
     return trained;
+}
+
+MusicInfoList DataSource::trainableSongs() const
+{
+    // A song whose values cannot be paired with its own features would
+    // teach the models nothing but noise.
+    MusicInfoList usable;
+    for (MusicInfo* mi : songs) {
+        if (isPlaceholder(mi) || mi->id() < 0)
+            continue;
+        if (QFile::exists(MERhandler::cacheFilePath(mi->id())) || QFile::exists(mi->fileName()))
+            usable.append(mi);
+    }
+    return usable;
 }
 
 void DataSource::repredict(const MusicInfoList& list)

@@ -74,6 +74,7 @@ private:
     // Announces, unlinks and deletes records, and stops them playing.
     void removeSongs(const MusicInfoList& doomed);
     void repredict(const MusicInfoList& list);
+    MusicInfoList trainableSongs() const;
     int tracksLeft() const;
 
     MusicInfoList songs;

@@ -44,6 +44,11 @@ void DiskIOBot::run()
 void DiskIOBot::addTask(QString folder)
 {
     LOG_INFO() << "[DiskIOBot::addTask] Received task: " << folder;
+    dropped.erase(std::remove_if(dropped.begin(), dropped.end(),
+                                 [&](const QString& d) {
+                                     return isUnderFolder(d, folder) || isUnderFolder(folder, d);
+                                 }),
+                  dropped.end());
     tasks.prepend(folder);
     work();
 }
@@ -96,7 +101,9 @@ void DiskIOBot::audioHandlerGotReady(MusicInfo* mi)
 {
     LOG_INFO() << "[DiskIOBot::audioHandlerGotReady] Finished song " << mi->fileName();
     handlers.removeOne(static_cast<AudioHandler*>(sender()));
-    dao->addSong(mi);
+    // Without a row it gets no id, so no tracking job; the data source drops it.
+    if (!isDropped(mi->fileName()))
+        dao->addSong(mi);
     processed.append(mi);
     --pendingCount;
     handOverIfDue();
@@ -134,8 +141,15 @@ void DiskIOBot::stopProcessing()
     emit isWorking(false, 0);
 }
 
+bool DiskIOBot::isDropped(const QString& fileName) const
+{
+    return std::any_of(dropped.begin(), dropped.end(),
+                       [&](const QString& d) { return isUnderFolder(fileName, d); });
+}
+
 void DiskIOBot::dropTasks(QString folder)
 {
+    dropped.append(folder);
     const int before = tasks.size();
     tasks.erase(std::remove_if(tasks.begin(), tasks.end(),
                                [&](const QString& t) { return isUnderFolder(t, folder); }),

@@ -39,7 +39,8 @@ public slots:
     void addTask(QString folder);
     void work();
     void stopProcessing();
-    // Forgets the waiting folders at or below `folder`, which left the library.
+    // `folder` left the library: its waiting sub-folders are forgotten, and
+    // its songs still in analysis are passed on unstored, to be dropped.
     void dropTasks(QString folder);
 
 private slots:
@@ -53,6 +54,7 @@ private:
     void startSong(const QString& filePath);
     void handOverIfDue();
     void reportState();
+    bool isDropped(const QString& fileName) const;
 
     int batchSize = 10;
     int pendingCount = 0;
@@ -64,4 +66,5 @@ private:
     // Folders opened since the worker was last idle, by canonical path, so a
     // link back up the tree is not walked forever.
     QSet<QString> opened;
+    QStringList dropped;
 };

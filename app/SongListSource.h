@@ -55,8 +55,8 @@ public slots:
     // Stores the song's current values.
     virtual void persist(MusicInfo* mi) = 0;
     virtual void deleteAllSongs() = 0;
-    // Blocks until done; false when the models could not be trained from
-    // every song's record.
+    // Blocks until done; false when no model was trained (the songs then
+    // keep their values).
     virtual bool reTrainModels() = 0;
 
 signals:

@@ -93,7 +93,9 @@ QStringList collectTasks(bool rejectFirst, bool* bufferRead = nullptr)
     const bool read = buffer().readLines(&lines);
     if (bufferRead)
         *bufferRead = read;
-    if (!read)
+    // No buffer is the normal state when no job waits; only one that exists
+    // and cannot be read is a failure.
+    if (!read && buffer().exists())
         LOG_ERROR() << "[TaksPersistenceManager::getAll] Could not open the file "
                        "'resources/tirbuffer.txt' for reading.";
 

@@ -106,9 +106,13 @@ private slots:
         QTest::newRow("blacklist is a folder: getBacklist")
             << QStringLiteral("getBacklist") << kBlacklist << none << QStringList()
             << QStringList{kNoBlacklistToRead} << none << folder;
+        // No job waits: nothing to report beyond the blacklist not made yet.
         QTest::newRow("no buffer: getAll rejecting")
             << QStringLiteral("getAll rejecting") << QString() << none << QStringList()
-            << QStringList{kNoBlacklistToRead, kNoBufferToRead} << none << none;
+            << QStringList{kNoBlacklistToRead} << none << none;
+        QTest::newRow("buffer is a folder: getAll")
+            << QStringLiteral("getAll") << kBuffer << none << QStringList()
+            << QStringList{kNoBlacklistToRead, kNoBufferToRead} << folder << none;
         // The rejected job stays first in the buffer rather than vanish from both files.
         QTest::newRow("blacklist cannot take the rejected job")
             << QStringLiteral("getAll rejecting") << kBlacklist << QByteArray("T1\nT2\n")

@@ -1,0 +1,457 @@
+// The data source on real parts, in a working directory of its own: the real
+// database file, the analysis worker, the shipped models, tag readers and
+// players on MP3s made by lame, and a real Curvewright drawing the images.
+// One tracking client serves the process, so the cases run in order on one
+// library.
+#include "AudioFixtures.h"
+#include "DataSource.h"
+#include "LogCapture.h"
+#include "MERhandler.h"
+#include "MusicInfoDisplayer.h"
+#include "Mp3Tags.h"
+#include "TIRProcessSingleton.h"
+#include "TestFiles.h"
+#include "TrackingFixture.h"
+#include "TrackingMusic.h"
+
+#include <QDir>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QScopeGuard>
+#include <QtTest>
+
+#include <memory>
+#include <thread>
+
+namespace {
+
+const QString kDb = QStringLiteral("resources/mood.db");
+
+QString U(const char* s)
+{
+    return QString::fromUtf8(s);
+}
+
+class Displayer : public MusicInfoDisplayer
+{
+public:
+    QList<MusicInfo*> shown;
+    void display(MusicInfo* mi) override { shown << mi; }
+};
+
+// Rows of the songs table as another program would read them.
+QList<QVariantList> dbRows(const QString& statement)
+{
+    QList<QVariantList> rows;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("peek"));
+        db.setDatabaseName(kDb);
+        if (db.open()) {
+            QSqlQuery q(db);
+            q.exec(statement);
+            while (q.next()) {
+                QVariantList row;
+                for (int c = 0; c < q.record().count(); ++c)
+                    row << q.value(c);
+                rows << row;
+            }
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("peek"));
+    return rows;
+}
+
+int storedSongs()
+{
+    const auto rows = dbRows(QStringLiteral("SELECT count(*) FROM songs"));
+    return rows.isEmpty() ? -1 : rows.first().first().toInt();
+}
+
+QStringList files(const QString& dir)
+{
+    return QDir(dir).entryList(QDir::Files, QDir::Name);
+}
+
+} // namespace
+
+class TestDataSource : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_work;
+    QTemporaryDir m_socketDir;
+    LogCapture m_log;
+    std::unique_ptr<DataSource> m_ds;
+    QString m_lib;
+
+    QString lib(const char* rel) const { return m_lib + QLatin1Char('/') + U(rel); }
+
+    bool encode(const QString& wav, const QString& mp3, const QStringList& options)
+    {
+        return QDir().mkpath(QFileInfo(mp3).path()) && AudioFixtures::encodeMp3(wav, mp3, options);
+    }
+
+    // The last state the data source reported; waits for a rest at 0.
+    bool waitForRest(QSignalSpy& working, int ms)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < ms) {
+            if (!working.isEmpty() && !working.last().at(0).toBool() && working.last().at(1).toInt() == 0)
+                return true;
+            QTest::qWait(50);
+        }
+        return false;
+    }
+
+    MusicInfo* song(const QString& title) const
+    {
+        for (MusicInfo* mi : m_ds->getMusicList())
+            if (mi->title() == title)
+                return mi;
+        return nullptr;
+    }
+
+    QStringList titles() const
+    {
+        QStringList t;
+        for (const MusicInfo* mi : m_ds->getMusicList())
+            t << mi->title();
+        t.sort();
+        return t;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        MusicInfo::registerMetaTypes();
+        QVERIFY(m_work.isValid() && m_socketDir.isValid());
+        qputenv("TMPDIR", QFile::encodeName(m_socketDir.path()));
+        // A sink that plays in real time, so that a song is still playing while it is handled.
+        qputenv("PHONON_GST_AUDIOSINK", "fake");
+        QVERIFY(QDir::setCurrent(m_work.path()));
+        QDir here;
+        for (const char* dir : {"resources/mer_data/song_data_cache", "resources/moodtrack",
+                                "resources/logs", "resources/scripts"})
+            QVERIFY(here.mkpath(QLatin1String(dir)));
+        const QString shipped = QStringLiteral(AFFECTUNE_RESOURCES_DIR);
+        for (const QString& name : files(shipped + QStringLiteral("/mer_data")))
+            QVERIFY(QFile::copy(shipped + QStringLiteral("/mer_data/") + name,
+                                QStringLiteral("resources/mer_data/") + name));
+        for (const char* f : {"moodtrack/default.PNG", "scripts/create_database.sql"})
+            QVERIFY(QFile::copy(shipped + QLatin1Char('/') + QLatin1String(f),
+                                QStringLiteral("resources/") + QLatin1String(f)));
+        QVERIFY(QFile::link(QStringLiteral(CURVEWRIGHT_BINARY), QStringLiteral("Curvewright")));
+
+        // A small library as users have it: non-ASCII names, an untitled file,
+        // ID3v1 and APE tags, cover art without an info frame, a skipped "MP3".
+        m_lib = m_work.filePath(QStringLiteral("música"));
+        // Songs that sound different, so that retraining can tell them apart.
+        using namespace AudioFixtures;
+        const double r = 44100, s = 10.0;
+        const std::vector<std::vector<float>> music{
+            TrackingMusic::calmThenLively(s),
+            scaled(harmonicTone(110, 4, r, s), 0.3),
+            noise(r, s, 0.8, 7),
+            harmonicTone(880, 8, r, s),
+            concat(sine(220, r, s / 2, 0.2), noise(r, s / 2, 0.5, 3))};
+        QStringList wavs;
+        for (std::size_t i = 0; i < music.size(); ++i) {
+            wavs << m_work.filePath(QStringLiteral("song%1.wav").arg(i));
+            QVERIFY(AudioFixtures::writeWav(wavs.last(), music[i], 44100, 2));
+        }
+        QVERIFY(encode(wavs[0], lib("a/Canción de cuna.mp3"),
+                       {U("--tt"), U("Canción"), U("--ta"), U("Zoë"), U("--tl"), U("Cuna"), U("--add-id3v2")}));
+        QVERIFY(encode(wavs[1], lib("a/sub/雨の歌.mp3"), {}));
+        QVERIFY(encode(wavs[1], lib("a/skip.MP3"), {U("--tt"), U("Skipped")}));
+        QVERIFY(encode(wavs[2], lib("ab/rock.mp3"), {U("--id3v1-only"), U("--tt"), U("Rock"), U("--ta"), U("Band")}));
+        const QString bare3 = m_work.filePath(QStringLiteral("bare3.mp3"));
+        const QString bare4 = m_work.filePath(QStringLiteral("bare4.mp3"));
+        QVERIFY(encode(wavs[3], bare3, {U("-t")}));
+        QVERIFY(encode(wavs[4], bare4, {U("-t")}));
+        QVERIFY(TestFiles::write(lib("ab/covered.mp3"),
+                                 Mp3Tags::id3v2("Covered", 30000) + TestFiles::read(bare3)));
+        QVERIFY(TestFiles::write(lib("ab/ape.mp3"),
+                                 TestFiles::read(bare4) + Mp3Tags::apev2("Ape Song", 2000)));
+    }
+
+    void cleanupTestCase()
+    {
+        m_ds.reset();
+        if (TIRProcessSingleton* client = TIRProcessSingleton::getInstance())
+            client->terminate();
+        QVERIFY(TrackingFixture::curvewrightChildren().isEmpty());
+    }
+
+    void importsAFolderTree()
+    {
+        m_ds.reset(new DataSource);
+        QSignalSpy working(m_ds.get(), &SongListSource::isWorking);
+        QSignalSpy added(m_ds.get(), &SongListSource::nNewSongs);
+        // Folder a/sub also on its own: its songs are analysed twice, kept once.
+        m_ds->addMusicLibraryFolders({lib("a"), lib("ab"), lib("a/sub"), lib("a")});
+        QCOMPARE(m_ds->getMusicFolders(), (QStringList{lib("a"), lib("ab"), lib("a/sub")}));
+        QCOMPARE(m_log.messages(QStringLiteral("INFO")).filter(QStringLiteral("Added the dir")).size(), 3);
+
+        // The last images arrive after the last song; the watchdog sees them.
+        QVERIFY2(waitForRest(working, 180000), qPrintable(m_log.all().join(QLatin1Char('\n')).right(3000)));
+        QCOMPARE(titles(), (QStringList{U("Ape Song"), U("Canción"), U("Covered"), U("Rock"), U("雨の歌")}));
+        QCOMPARE(m_ds->songCount(), 5);
+        int sum = 0;
+        for (const QList<QVariant>& n : added)
+            sum += n.at(0).toInt();
+        QCOMPARE(sum, 5);
+        QCOMPARE(song(U("Canción"))->artist(), U("Zoë"));
+        QCOMPARE(song(U("Canción"))->album(), U("Cuna"));
+        QCOMPARE(song(U("Rock"))->artist(), U("Band"));
+
+        QCOMPARE(storedSongs(), 5);
+        for (MusicInfo* mi : m_ds->getMusicList()) {
+            QVERIFY(mi->id() >= 0);
+            QVERIFY(qAbs(mi->duration() - 10.0) < 0.2);
+            QVERIFY(mi->arousal() >= -1 && mi->arousal() <= 1);
+            QVERIFY(mi->valence() >= -1 && mi->valence() <= 1);
+            QCOMPARE(mi->predictedArousal(), mi->arousal());
+            QVERIFY2(QFile::exists(MERhandler::cacheFilePath(mi->id())), qPrintable(mi->fileName()));
+            QVERIFY2(QFile::exists(MERhandler::trackingImagePath(mi->id())), qPrintable(mi->fileName()));
+        }
+        // The values are the models' for the song's own features, not placeholders.
+        MusicInfo* rain = song(U("雨の歌"));
+        MusicInfo copy(*rain);
+        QVERIFY(MERhandler(&copy).predictMood());
+        // The cache keeps the features as text, to a few digits.
+        QVERIFY(qAbs(copy.arousal() - rain->arousal()) < 1e-5);
+        QVERIFY(qAbs(copy.valence() - rain->valence()) < 1e-5);
+
+        QVERIFY(!QFile::exists(MERhandler::cacheFilePath(-1)));
+        QVERIFY(!QFile::exists(MERhandler::trackingImagePath(-1)));
+        QCOMPARE(TestFiles::lines(QStringLiteral("resources/tirbuffer.txt")).size(), 0);
+        QCOMPARE(m_ds->blacklistedCount(), 0);
+        // Before the generator has blacklisted anything, its file does not exist.
+        const QStringList errors = m_log.messages(QStringLiteral("ERROR")).filter(
+            QRegularExpression(QStringLiteral("^(?!\\[TaksPersistenceManager::getBacklist\\] "
+                                              "Could not open the file 'resources/blacklist.txt')")));
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
+    }
+
+    void aSecondStartLoadsTheLibraryWithoutAnalysis()
+    {
+        QMap<int, QPair<double, double>> before;
+        for (const MusicInfo* mi : m_ds->getMusicList())
+            before[mi->id()] = qMakePair(mi->arousal(), mi->valence());
+        const QStringList folders = m_ds->getMusicFolders();
+        m_ds.reset();
+        const int tasks = m_log.messages(QStringLiteral("INFO")).filter(QStringLiteral("Received task")).size();
+
+        m_ds.reset(new DataSource);
+        m_ds->setMusicFolders(folders);
+        QSignalSpy loaded(m_ds.get(), &SongListSource::newMusicsAvailable);
+        QVERIFY(loaded.wait(10000));
+        QMap<int, QPair<double, double>> after;
+        for (const MusicInfo* mi : m_ds->getMusicList())
+            after[mi->id()] = qMakePair(mi->arousal(), mi->valence());
+        QCOMPARE(after, before);
+        QCOMPARE(m_log.messages(QStringLiteral("INFO")).filter(QStringLiteral("Received task")).size(), tasks);
+    }
+
+    void quadrantsCountShownSongs()
+    {
+        const QList<int> counts = m_ds->getQuadrantCounts();
+        QCOMPARE(counts.size(), 4);
+        QCOMPARE(counts[0] + counts[1] + counts[2] + counts[3], 5);
+    }
+
+    void retrainWaitsForTheImportAndMovesSongsTowardTheirCorrections()
+    {
+        const QByteArray factory = TestFiles::read(QLatin1String(MERhandler::kArousalModel));
+        // The user moves two songs far from where the models put them; the
+        // others keep the models' values.
+        QMap<MusicInfo*, QPointF> corrections;
+        for (const QString& title : {U("Rock"), U("雨の歌")}) {
+            MusicInfo* mi = song(title);
+            const QPointF to(mi->valence() > 0 ? -0.8 : 0.8, mi->arousal() > 0 ? -0.8 : 0.8);
+            corrections[mi] = to;
+            mi->setValence(to.x());
+            mi->setArousal(to.y());
+            m_ds->persist(mi);
+        }
+        QMap<MusicInfo*, double> before;
+        for (MusicInfo* mi : corrections.keys())
+            before[mi] = QLineF(QPointF(mi->predictedValence(), mi->predictedArousal()), corrections[mi]).length();
+
+        // A song in analysis on the worker holds the library for a while.
+        QSignalSpy status(m_ds.get(), &SongListSource::statusMessage);
+        std::atomic<bool> held{false};
+        std::thread worker([&] {
+            std::lock_guard<std::recursive_mutex> lock(MERhandler::libraryMutex());
+            held = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        });
+        while (!held)
+            std::this_thread::yield();
+        QVERIFY(m_ds->reTrainModels());
+        worker.join();
+        QCOMPARE(status.size(), 1);
+        QVERIFY(m_log.messages(QStringLiteral("INFO")).contains(
+            QStringLiteral("[DataSource::reTrainModels] Re train finished. ")));
+
+        QVERIFY(TestFiles::read(QLatin1String(MERhandler::kArousalModel)) != factory);
+        for (MusicInfo* mi : corrections.keys()) {
+            const double after = QLineF(QPointF(mi->valence(), mi->arousal()), corrections[mi]).length();
+            QVERIFY2(after < before[mi] - 0.2,
+                     qPrintable(QStringLiteral("%1: %2 -> %3").arg(mi->title()).arg(before[mi]).arg(after)));
+        }
+        // Every song is stored as shown.
+        for (const MusicInfo* mi : m_ds->getMusicList()) {
+            const auto rows = dbRows(QStringLiteral("SELECT user_changed_classification_value "
+                                                    "FROM continuous_classification_values "
+                                                    "WHERE id_song = %1 ORDER BY id_axis").arg(mi->id()));
+            QCOMPARE(rows.size(), 2);
+            QCOMPARE(rows[0].first().toDouble(), mi->arousal());
+            QCOMPARE(rows[1].first().toDouble(), mi->valence());
+        }
+    }
+
+    void retrainLeavesOutSongsWithoutFeatures()
+    {
+        // A song whose file and cache are gone cannot be paired with its values.
+        MusicInfo* covered = song(U("Covered"));
+        const QString moved = covered->fileName() + QStringLiteral(".away");
+        QVERIFY(QFile::rename(covered->fileName(), moved));
+        const QString cache = MERhandler::cacheFilePath(covered->id());
+        QVERIFY(QFile::rename(cache, cache + QStringLiteral(".away")));
+        const auto restore = qScopeGuard([&] {
+            QFile::rename(moved, covered->fileName());
+            QFile::rename(cache + QStringLiteral(".away"), cache);
+        });
+        const double arousal = covered->arousal();
+        QSignalSpy status(m_ds.get(), &SongListSource::statusMessage);
+        QVERIFY(m_ds->reTrainModels());
+        QCOMPARE(status.size(), 1);
+        QVERIFY(status.first().first().toString().contains(QLatin1String("1 of 5 songs")));
+        QCOMPARE(m_log.messages(QStringLiteral("ERROR")).filter(QStringLiteral("trainModel")), QStringList());
+        // Its prediction fails without features: it keeps its place.
+        QCOMPARE(covered->arousal(), arousal);
+    }
+
+    void aBatchAddsOnlyNewSongsOfLibraryFolders()
+    {
+        QSignalSpy fresh(m_ds.get(), &SongListSource::newMusicsAvailable);
+        QSignalSpy counted(m_ds.get(), &SongListSource::nNewSongs);
+        auto* known = new MusicInfo(*song(U("Rock")));
+        known->setId(-1);
+        auto* outside = new MusicInfo(-1, U("O"), U("O"), U("O"), U("O"), U("O"),
+                                      m_work.filePath(QStringLiteral("elsewhere/o.mp3")), 10, 0, 0);
+        // A sibling whose name only starts like a library folder's.
+        auto* sibling = new MusicInfo(-1, U("S"), U("S"), U("S"), U("S"), U("S"), lib("abc/s.mp3"), 10, 0, 0);
+        m_ds->addMis({known, outside, sibling});
+        QCOMPARE(m_ds->songCount(), 5);
+        QVERIFY(fresh.isEmpty() && counted.isEmpty());
+        QVERIFY(m_log.messages(QStringLiteral("INFO")).contains(
+            QStringLiteral("[DataSource::addMis]  0  added to the library. ")));
+    }
+
+    void removingAFolderKeepsItsNamesakes()
+    {
+        QSignalSpy leaving(m_ds.get(), &SongListSource::songsAboutToBeRemoved);
+        QSignalSpy updated(m_ds.get(), &SongListSource::songListUpdated);
+        QList<int> goneIds;
+        for (const MusicInfo* mi : m_ds->getMusicList())
+            if (mi->fileName().startsWith(lib("a/")))
+                goneIds << mi->id();
+        QCOMPARE(goneIds.size(), 2);
+
+        m_ds->removeMusicLibraryFolder(lib("a/su"));
+        QCOMPARE(m_ds->songCount(), 5);
+        m_ds->removeMusicLibraryFolder(lib("a"));
+        QCOMPARE(m_ds->getMusicFolders(), QStringList{lib("ab")});
+        QCOMPARE(titles(), (QStringList{U("Ape Song"), U("Covered"), U("Rock")}));
+        QCOMPARE(leaving.size(), 1);
+        QCOMPARE(leaving.first().first().value<MusicInfoList>().size(), 2);
+        QCOMPARE(updated.size(), 1);
+        QCOMPARE(storedSongs(), 3);
+        for (int id : goneIds) {
+            QVERIFY(!QFile::exists(MERhandler::cacheFilePath(id)));
+            QVERIFY(!QFile::exists(MERhandler::trackingImagePath(id)));
+        }
+    }
+
+    void aFolderRemovedDuringItsImportLeavesNothing()
+    {
+        for (const char* name : {"late/one.mp3", "late/deep/two.mp3", "late/deep/er/three.mp3"}) {
+            QVERIFY(QDir().mkpath(QFileInfo(lib(name)).path()));
+            QVERIFY(QFile::copy(lib("ab/rock.mp3"), lib(name)));
+        }
+        const QStringList images = files(QStringLiteral("resources/moodtrack"));
+        QSignalSpy working(m_ds.get(), &SongListSource::isWorking);
+        const auto dropped = [this] {
+            return m_log.messages(QStringLiteral("INFO")).filter(QStringLiteral("/late/")).filter(
+                QStringLiteral("no longer in a library folder")).size();
+        };
+        m_ds->addMusicLibraryFolders({lib("late")});
+        m_ds->removeMusicLibraryFolder(lib("late"));
+        QTRY_COMPARE_WITH_TIMEOUT(dropped(), 3, 60000);
+        QVERIFY(waitForRest(working, 60000));
+        QCOMPARE(m_ds->songCount(), 3);
+        QCOMPARE(storedSongs(), 3);
+        QCOMPARE(files(QStringLiteral("resources/moodtrack")), images);
+        for (const QString& job : TestFiles::lines(QStringLiteral("resources/tirbuffer.txt")))
+            QVERIFY2(!job.contains(QLatin1String("/late/")), qPrintable(job));
+    }
+
+    void playsPausesSeeksAndFinishes()
+    {
+        Displayer displayer;
+        m_ds->addMusicDisplayer(&displayer);
+        QSignalSpy ticks(m_ds.get(), &SongListSource::musicTick);
+        QSignalSpy finished(m_ds.get(), &SongListSource::musicFinished);
+        MusicInfo* rock = song(U("Rock"));
+        MusicInfo other(*rock);
+        // Any record of the same file plays the library's own.
+        m_ds->play(&other);
+        QCOMPARE(m_ds->currentSong(), rock);
+        QCOMPARE(displayer.shown, QList<MusicInfo*>{rock});
+        QVERIFY(m_ds->isPlaying());
+        QVERIFY(ticks.wait(5000));
+        m_ds->tooglePlayPause();
+        QVERIFY(!m_ds->isPlaying());
+        m_ds->tooglePlayPause();
+        QVERIFY(m_ds->isPlaying());
+        m_ds->seek(0.85);
+        QTRY_VERIFY_WITH_TIMEOUT(!ticks.isEmpty() && ticks.last().at(0).toReal() > 8.0, 10000);
+        QVERIFY(finished.wait(10000));
+
+        m_ds->play(rock);
+        m_ds->stop();
+        QTRY_VERIFY(m_ds->currentSong() == nullptr);
+        QVERIFY(!m_ds->isPlaying());
+        // Without a player the controls do nothing.
+        m_ds->play();
+        m_ds->seek(0.5);
+        m_ds->tooglePlayPause();
+        QVERIFY(!m_ds->isPlaying());
+        MusicInfo stranger(-1, U("X"), U("X"), U("X"), U("X"), U("X"), U("/nowhere.mp3"), 1, 0, 0);
+        m_ds->play(&stranger);
+        QVERIFY(m_ds->currentSong() == nullptr);
+        QCOMPARE(displayer.shown.size(), 2);
+    }
+
+    void deletingAllRestoresTheFactoryState()
+    {
+        m_ds->deleteAllSongs();
+        QCOMPARE(storedSongs(), 0);
+        QVERIFY(m_ds->getMusicFolders().isEmpty());
+        QCOMPARE(files(QLatin1String(MERhandler::kCacheDir)), QStringList());
+        QCOMPARE(files(QStringLiteral("resources/moodtrack")), QStringList{QStringLiteral("default.PNG")});
+        QCOMPARE(TestFiles::read(QLatin1String(MERhandler::kArousalModel)),
+                 TestFiles::read(QLatin1String(MERhandler::kDefaultArousalModel)));
+        QCOMPARE(TestFiles::read(QLatin1String(MERhandler::kValenceModel)),
+                 TestFiles::read(QLatin1String(MERhandler::kDefaultValenceModel)));
+        QVERIFY(!QFile::exists(QStringLiteral("resources/tirbuffer.txt")));
+    }
+};
+
+QTEST_MAIN(TestDataSource)
+#include "tst_datasource.moc"
