@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Release configuration and runs the benchmarks on generated songs
 # of 3 and 10 minutes (44.1 kHz MP3s encoded by lame): the feature extraction
-# and a whole tracking job, each against a plain decode.
+# and a whole tracking job, each against a plain decode; then the import of
+# 50 one-minute songs through the application with Curvewright beside it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -12,6 +13,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 bench=$(pwd)/build-release/bench/bench_extraction
 tracking=$(pwd)/build-release/bench/bench_tracking
+import=$(pwd)/build-release/bench/bench_import
+curvewright=$(pwd)/build-release/tracker/Curvewright
+resources=$(pwd)/resources
 models=$(pwd)/resources/mer_data
 cd "$work"
 for minutes in 3 10; do
@@ -32,3 +36,13 @@ cp "$models"/*tracking* resources/mer_data/
 "$tracking" song-3min.mp3 3
 echo "peak memory of one tracking job, 10-minute song:"
 "$tracking" --job song-10min.mp3
+
+echo
+echo "import of 50 one-minute songs, to the last tracking image:"
+"$bench" --generate minute.wav 60
+mkdir -p import
+for i in $(seq -w 1 50); do
+  lame --quiet -b 192 --tt "Song $i" --ta "Bench" minute.wav "import/song-$i.mp3"
+done
+rm minute.wav
+"$import" import "$curvewright" "$resources"

@@ -1,0 +1,121 @@
+// The import of a folder from an empty library to the last tracking image, as
+// the application runs it: the analysis worker predicting every song while a
+// real Curvewright draws the images beside it. Printed against a plain
+// libmpg123 decode of the same files in the same run.
+//
+//   bench_import MUSIC_FOLDER CURVEWRIGHT RESOURCES_DIR
+#include "BenchSupport.h"
+#include "DataSource.h"
+#include "MERhandler.h"
+#include "MusicInfo.h"
+#include "TIRProcessSingleton.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <cstdio>
+
+namespace {
+
+bool copyTree(const QString& from, const QString& to)
+{
+    QDir().mkpath(to);
+    const QDir source(from);
+    for (const QFileInfo& entry : source.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString target = to + QLatin1Char('/') + entry.fileName();
+        if (entry.isDir() ? !copyTree(entry.filePath(), target) : !QFile::copy(entry.filePath(), target))
+            return false;
+    }
+    return true;
+}
+
+// Seconds for a plain decode of every file, and their total length.
+double decodeAll(const QStringList& files, double* audioSeconds)
+{
+    double total = 0;
+    *audioSeconds = 0;
+    for (const QString& f : files) {
+        double length = 0;
+        total += BenchSupport::plainDecode(QFile::encodeName(f).toStdString(), &length);
+        *audioSeconds += length;
+    }
+    return total;
+}
+
+int imagesDrawn(const MusicInfoList& songs)
+{
+    int n = 0;
+    for (const MusicInfo* mi : songs)
+        n += QFile::exists(MERhandler::trackingImagePath(mi->id())) ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: bench_import MUSIC_FOLDER CURVEWRIGHT RESOURCES_DIR\n");
+        return 2;
+    }
+    MusicInfo::registerMetaTypes();
+    const QString music = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+    QStringList files;
+    for (const QFileInfo& f : QDir(music).entryInfoList({QStringLiteral("*.mp3")}, QDir::Files))
+        files << f.absoluteFilePath();
+
+    QTemporaryDir work;
+    QTemporaryDir socketDir;
+    qputenv("TMPDIR", QFile::encodeName(socketDir.path()));
+    QDir::setCurrent(work.path());
+    if (!copyTree(QString::fromLocal8Bit(argv[3]), QStringLiteral("resources")) ||
+        !QFile::link(QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath(), QStringLiteral("Curvewright"))) {
+        std::fprintf(stderr, "cannot prepare the working directory\n");
+        return 1;
+    }
+    QDir().mkpath(QStringLiteral("resources/logs"));
+    QFile::remove(QStringLiteral("resources/mood.db"));
+
+    double audio = 0;
+    const double decode = decodeAll(files, &audio);
+
+    int exitCode = 0;
+    {
+        DataSource source;
+        QElapsedTimer clock;
+        clock.start();
+        source.addMusicLibraryFolders({music});
+        double stored = -1;
+        while (true) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+            const MusicInfoList songs = source.getMusicList();
+            if (stored < 0 && songs.size() == files.size())
+                stored = clock.elapsed() / 1000.0;
+            if (songs.size() == files.size() && imagesDrawn(songs) == files.size())
+                break;
+            if (clock.elapsed() > 3600 * 1000) {
+                std::fprintf(stderr, "timed out\n");
+                exitCode = 1;
+                break;
+            }
+            QThread::msleep(20);
+        }
+        const double wall = clock.elapsed() / 1000.0;
+        const int n = files.size();
+        std::printf("songs: %d, %.0f s of audio\n", n, audio);
+        std::printf("plain decode of every file:     %7.2f s (%.3f s per song)\n", decode, decode / n);
+        std::printf("every song stored and predicted: %7.2f s (%.3f s per song, %.2f x decode)\n",
+                    stored, stored / n, stored / decode);
+        std::printf("last tracking image drawn:      %7.2f s (%.3f s per song, %.2f x decode)\n",
+                    wall, wall / n, wall / decode);
+        source.stopWork();
+    }
+    if (TIRProcessSingleton* client = TIRProcessSingleton::getInstance())
+        client->terminate();
+    return exitCode;
+}
