@@ -46,8 +46,10 @@ constexpr std::size_t kLanes = 4;
 constexpr std::size_t kVectors = 4; // sums held in registers: 4 AVX or 8 SSE
 
 // On x86-64 also built for AVX2, chosen at load time on processors that have
-// it; without FMA both builds give the same bits.
-#if defined(__x86_64__)
+// it; without FMA both builds give the same bits. ThreadSanitizer's build
+// leaves it out: the load-time choice runs before the sanitizer is set up and
+// crashes the program.
+#if defined(__x86_64__) && !defined(__SANITIZE_THREAD__)
 #define ALSO_FOR_AVX2 __attribute__((target_clones("avx2", "default")))
 #else
 #define ALSO_FOR_AVX2
