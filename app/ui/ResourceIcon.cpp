@@ -26,8 +26,12 @@ QString drawingFor(const QString& pngPath)
 
 QIcon ResourceIcon::load(const QString& pngPath)
 {
-    if (hasDrawing(pngPath))
-        return QIcon(drawingFor(pngPath));
+    if (hasDrawing(pngPath)) {
+        // Without Qt's SVG icon engine the drawing cannot be shown.
+        const QIcon drawn(drawingFor(pngPath));
+        if (!drawn.pixmap(16).isNull())
+            return drawn;
+    }
     return QIcon(pngPath);
 }
 

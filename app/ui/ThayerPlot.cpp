@@ -230,15 +230,11 @@ void ThayerPlot::do_zoom_out()
 
 void ThayerPlot::reset_zoom()
 {
-    double x = scene->zoomLevel();
-    while (x > 1.0) {
-        do_zoom_out();
-        x /= zoomFactor;
-    }
-    while (x < 1.0) {
-        do_zoom_in();
-        x *= zoomFactor;
-    }
+    // One step back by the whole factor: steps of 1.15 would miss zoom 1
+    // after a box zoom.
+    const double z = scene->zoomLevel();
+    if (z > 0.0 && z != 1.0)
+        zoomBy(1.0 / z);
 }
 
 void ThayerPlot::activate_box_zoom()

@@ -445,6 +445,12 @@ private slots:
         rig.list.notifyMusicListers();
         QVERIFY(std::abs(rig.plot.planeScene()->zoomLevel() - 3.45) < 1e-12);
         QCOMPARE(view->mapToScene(view->viewport()->rect().center()), shown);
+
+        // Resetting comes back to zoom 1 itself, discs at their first size.
+        rig.plot.reset_zoom();
+        QVERIFY(std::abs(rig.plot.planeScene()->zoomLevel() - 1.0) < 1e-12);
+        QVERIFY(std::abs(view->transform().m11() - 1.0) < 1e-12);
+        QVERIFY(std::abs(rig.plot.discOf(0)->scale() - 1.0) < 1e-12);
     }
 
     void contextMenuEntries_data()
