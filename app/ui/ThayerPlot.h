@@ -105,7 +105,6 @@ private:
 
     std::array<QColor, 4> quadrantColors;
     MusicInfoList songList;
-    double pointDiameter = 8.0;
     double zoomFactor = 1.15;
     DrawableQGraphicsScene* scene;
     QGraphicsView* view;

@@ -124,6 +124,35 @@ private slots:
         }
     }
 
+    void zoomedInTheDecorationsKeepTheirSize()
+    {
+        ThayerPlotRig rig;
+        rig.plot.resize(450, 470);
+        QTest::qWait(20);
+        fillQuadrants(rig);
+        for (int i = 0; i < 3; ++i)
+            rig.plot.do_zoom_in();
+        rig.plot.setNToElected(6);
+        rig.drag(rig.pixelOf(QPointF(-120, -110)), rig.pixelOf(QPointF(130, 90)), 24);
+        const MusicInfoList songs = rig.plot.songs();
+        QVERIFY(!songs.isEmpty());
+        rig.plot.selectMusic(songs.first());
+        const QPixmap shot = rig.plot.grab();
+        QVERIFY(shot.save(shotName("thayerplot_zoomed")));
+
+        // On screen a disc is 8 pixels across and a marker 6, as at zoom 1.
+        QGraphicsView* view = rig.plot.planeView();
+        for (int i = 0; i < songs.size(); ++i) {
+            const QRect box = view->mapFromScene(rig.plot.discOf(i)->sceneBoundingRect())
+                                  .boundingRect();
+            QVERIFY2(std::abs(box.width() - 9) <= 1, qPrintable(QString::number(box.width())));
+        }
+        for (QGraphicsEllipseItem* marker : rig.plot.planeScene()->electedPointMarkers()) {
+            const QRect box = view->mapFromScene(marker->sceneBoundingRect()).boundingRect();
+            QVERIFY2(std::abs(box.width() - 7) <= 1, qPrintable(QString::number(box.width())));
+        }
+    }
+
     void theExportedImageHasThePlaneAtThePixelRatio()
     {
         ThayerPlotRig rig;
