@@ -21,6 +21,7 @@ for f in default_arousal_model.svm default_valence_model.svm norm_tracking.dat a
 done
 mkdir -p run/resources/logs run/resources/mer_data/song_data_cache run/resources/moodtrack
 ln -sf "$top/build/app/Affectune" run/Affectune
+ln -sf "$top/build/tracker/Curvewright" run/Curvewright
 
 cd run
 exec ./Affectune
