@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Release configuration and runs the benchmarks on generated songs
 # of 3 and 10 minutes (44.1 kHz MP3s encoded by lame): the feature extraction
-# and a whole tracking job, each against a plain decode.
+# and a whole tracking job, each against a plain decode; then the song table
+# with a library of 10,000 songs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -12,6 +13,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 bench=$(pwd)/build-release/bench/bench_extraction
 tracking=$(pwd)/build-release/bench/bench_tracking
+widgets=$(pwd)/build-release/bench/bench_widgets
 models=$(pwd)/resources/mer_data
 cd "$work"
 for minutes in 3 10; do
@@ -32,3 +34,7 @@ cp "$models"/*tracking* resources/mer_data/
 "$tracking" song-3min.mp3 3
 echo "peak memory of one tracking job, 10-minute song:"
 "$tracking" --job song-10min.mp3
+
+echo
+echo "song table (Affectune), 10,000 songs: refill and search keystrokes:"
+QT_QPA_PLATFORM=offscreen "$widgets" 10000
