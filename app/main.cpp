@@ -7,6 +7,10 @@
 
 int main(int argc, char* argv[])
 {
+    // Scaled for high-density screens, with icons drawn at the screen's pixel
+    // ratio (the widgets draw theirs from SVG at whatever size is asked).
+    QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
     QApplication app(argc, argv);
     MusicInfo::registerMetaTypes();
 

@@ -3,6 +3,8 @@
 # of 3 and 10 minutes (44.1 kHz MP3s encoded by lame): the feature extraction
 # and a whole tracking job, each against a plain decode; then the import of
 # 50 one-minute songs through the application with Curvewright beside it.
+# and a whole tracking job, each against a plain decode; then the song table
+# with a library of 10,000 songs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -16,6 +18,7 @@ tracking=$(pwd)/build-release/bench/bench_tracking
 import=$(pwd)/build-release/bench/bench_import
 curvewright=$(pwd)/build-release/tracker/Curvewright
 resources=$(pwd)/resources
+widgets=$(pwd)/build-release/bench/bench_widgets
 models=$(pwd)/resources/mer_data
 cd "$work"
 for minutes in 3 10; do
@@ -46,3 +49,7 @@ for i in $(seq -w 1 50); do
 done
 rm minute.wav
 "$import" import "$curvewright" "$resources"
+
+echo
+echo "song table (Affectune), 10,000 songs: refill and search keystrokes:"
+QT_QPA_PLATFORM=offscreen "$widgets" 10000

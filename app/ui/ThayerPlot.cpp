@@ -3,7 +3,7 @@
 #include "AVPlaneGeometry.h"
 #include "DrawableQGraphicsScene.h"
 #include "MoodTrackWindow.h"
-#include "ResourceIcon.h"
+#include "SvgIcon.h"
 #include "SongDisc.h"
 
 #include <QAction>
@@ -94,7 +94,7 @@ void ThayerPlot::addDecorations()
 QPushButton* ThayerPlot::addButton(const QString& icon, const QString& toolTip)
 {
     auto* button = new QPushButton(this);
-    button->setIcon(ResourceIcon::load(icon));
+    button->setIcon(SvgIcon::icon(icon));
     button->setToolTip(toolTip);
     button->setMaximumSize(35, 30);
     return button;
@@ -102,15 +102,15 @@ QPushButton* ThayerPlot::addButton(const QString& icon, const QString& toolTip)
 
 void ThayerPlot::setUpButtons()
 {
-    clearButton = addButton(QStringLiteral("resources/icons/trash.png"),
+    clearButton = addButton(QStringLiteral("trash"),
                             QStringLiteral("Clear Selection"));
-    zoomInButton = addButton(QStringLiteral("resources/icons/magnifying_glass_plus.png"),
+    zoomInButton = addButton(QStringLiteral("magnifying_glass_plus"),
                              QStringLiteral("Zooms in."));
-    zoomOutButton = addButton(QStringLiteral("resources/icons/magnifying_glass_less.png"),
+    zoomOutButton = addButton(QStringLiteral("magnifying_glass_less"),
                               QStringLiteral("Zooms out."));
-    boxZoomButton = addButton(QStringLiteral("resources/icons/magnifying_glass_box.png"),
+    boxZoomButton = addButton(QStringLiteral("magnifying_glass_box"),
                               QStringLiteral("Activates box zoom.\nPress Esc to disable."));
-    lockButton = addButton(QStringLiteral("resources/icons/lock_closed.png"),
+    lockButton = addButton(QStringLiteral("lock_closed"),
                            QStringLiteral("Locks/Unlocks song drag and drop in the AV plane"));
     lockButton->setCheckable(true);
     lockButton->setChecked(true);
@@ -357,8 +357,8 @@ void ThayerPlot::replaceDisc(MusicInfo* mi, QGraphicsItem* old)
 
 void ThayerPlot::toogleDragAndDrop(bool lock)
 {
-    lockButton->setIcon(ResourceIcon::load(lock ? QStringLiteral("resources/icons/lock_closed.png")
-                                                : QStringLiteral("resources/icons/lock_open.png")));
+    lockButton->setIcon(SvgIcon::icon(lock ? QStringLiteral("lock_closed")
+                                                : QStringLiteral("lock_open")));
     scene->setDragLocked(lock);
 }
 

@@ -1,4 +1,5 @@
 #define QTEST_QPA_MOUSE_HANDLING
+#include "WidgetTestSupport.h"
 #include "AVPlaneGeometry.h"
 #include "DrawableQGraphicsScene.h"
 #include "SongDisc.h"
@@ -477,5 +478,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAVPlane)
+AFFECTUNE_WIDGET_TEST_MAIN(TestAVPlane)
 #include "tst_avplane.moc"

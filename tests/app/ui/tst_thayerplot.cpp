@@ -1,4 +1,5 @@
 #define QTEST_QPA_MOUSE_HANDLING
+#include "WidgetTestSupport.h"
 #include "AVPlaneGeometry.h"
 #include "DrawableQGraphicsScene.h"
 #include "MoodTrackWindow.h"
@@ -24,17 +25,6 @@
 #include <functional>
 
 namespace {
-
-QStringList words(const char* text)
-{
-    return QString::fromUtf8(text).split(QLatin1Char('|'), Qt::SkipEmptyParts);
-}
-
-// The record a signal carried.
-MusicInfo* songIn(const QVariant& value)
-{
-    return *static_cast<MusicInfo* const*>(value.constData());
-}
 
 QStringList titles(const MusicInfoList& songs)
 {
@@ -714,5 +704,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestThayerPlot)
+AFFECTUNE_WIDGET_TEST_MAIN(TestThayerPlot)
 #include "tst_thayerplot.moc"

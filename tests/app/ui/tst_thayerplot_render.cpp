@@ -1,3 +1,4 @@
+#include "WidgetTestSupport.h"
 #include "AVPlaneGeometry.h"
 #include "DrawableQGraphicsScene.h"
 #include "ThayerPlotRig.h"
@@ -177,5 +178,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestThayerPlotRender)
+AFFECTUNE_WIDGET_TEST_MAIN(TestThayerPlotRender)
 #include "tst_thayerplot_render.moc"
