@@ -1,9 +1,11 @@
+#include "MainWindow.h"
 #include "MusicInfo.h"
 #include "QsLog.h"
 #include "RunLog.h"
+#include "TerminationWatcher.h"
 
 #include <QApplication>
-#include <QMainWindow>
+#include <QDir>
 
 int main(int argc, char* argv[])
 {
@@ -14,17 +16,19 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     MusicInfo::registerMetaTypes();
 
+    QDir().mkdir(QStringLiteral("resources/logs"));
     RunLog runLog(QStringLiteral("resources/logs/"));
     LOG_INFO() << "Program started";
     LOG_INFO() << "Built with Qt" << QT_VERSION_STR << "running on" << qVersion();
 
     int exitCode = 0;
     {
-        // Stands in for the main window until the real one exists.
-        QMainWindow window;
-        window.setWindowTitle(QStringLiteral("Affectune"));
-        window.resize(1024, 700);
+        TerminationWatcher termination;
+        MainWindow window;
+        QObject::connect(&termination, &TerminationWatcher::terminationRequested, &window,
+                         &QWidget::close);
         window.show();
+        window.setupViews();
         exitCode = app.exec();
     }
     return exitCode;

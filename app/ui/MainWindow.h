@@ -1,0 +1,95 @@
+#pragma once
+
+#include "MusicInfo.h"
+
+#include <QMainWindow>
+
+class DefinitionsDialog;
+class MusicInfoTable;
+class MusicListContainer;
+class MusicPlayerControls;
+class QAction;
+class QBoxLayout;
+class QMenu;
+class SearchBar;
+class ThayerPlot;
+
+// The application's one window: the plane on the left; the search bar, the
+// song table and the player bar on the right; the File and Help menus and the
+// status bar. It owns the song list, wires every view to it and keeps the
+// settings.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // Creates the table and the player bar and loads the settings; once.
+    void setupViews();
+    void loadSettings();
+    void saveSettings();
+
+    MusicListContainer* songList() const { return musicListContainer; }
+    ThayerPlot* plot() const { return thayerPlot; }
+    MusicInfoTable* table() const { return musicInfoTable; }
+    MusicPlayerControls* playerControls() const { return musicPlayerControls; }
+
+    static QString statisticsReport(int songCount, const QList<int>& quadrantCounts);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private slots:
+    void musicDoubleClicked(MusicInfo* mi);
+    void musicSingleClickedInTable(MusicInfo* mi);
+    void musicSingleClickedInTP(MusicInfo* mi);
+    void setingsDialogClosed(DefinitionsDialog* dialog);
+    void changeWorkingState(bool isWorking, int min_left);
+    void nNewSongs(int n);
+    void resetMusicClassifications();
+    void showStatistics();
+    void resetMusicLibrary();
+    void manageFolders();
+    void about();
+    void save();
+    void exportTPImg();
+    void openSettings();
+    void reTrainModel();
+    void showNote(const QString& text);
+
+private:
+    void buildForm();
+    void createActions();
+    void createMenus();
+    void retranslate();
+    bool confirm(const QString& question);
+    // Writes one path per line; false when the file cannot be written.
+    bool writePlaylist(const QString& fileName);
+
+    MusicListContainer* musicListContainer = nullptr;
+    MusicInfoTable* musicInfoTable = nullptr;
+    SearchBar* searchBar = nullptr;
+    MusicPlayerControls* musicPlayerControls = nullptr;
+    ThayerPlot* thayerPlot = nullptr;
+    bool viewsReady = false;
+    bool altAlone = false;
+
+    QBoxLayout* thayerPlotLayout = nullptr;
+    QBoxLayout* mainLayout = nullptr;
+    QMenu* fileMenu = nullptr;
+    QMenu* helpMenu = nullptr;
+    QAction* saveAct = nullptr;
+    QAction* exportAct = nullptr;
+    QAction* settingsAct = nullptr;
+    QAction* foldersAct = nullptr;
+    QAction* retrainAct = nullptr;
+    QAction* resetLibraryAct = nullptr;
+    QAction* resetClassificationsAct = nullptr;
+    QAction* exitAct = nullptr;
+    QAction* statisticsAct = nullptr;
+    QAction* aboutAct = nullptr;
+};
