@@ -251,11 +251,15 @@ void MainWindow::manageFolders()
     saveSettings();
 }
 
+QString MainWindow::askForPlaylistFile()
+{
+    return QFileDialog::getSaveFileName(this, tr("Save Playlist"), QStringLiteral("."),
+                                        tr("Playlist Files (*.m3u);;All Files (*)"));
+}
+
 void MainWindow::save()
 {
-    const QString fileName =
-        QFileDialog::getSaveFileName(this, tr("Save Playlist"), QStringLiteral("."),
-                                     tr("Playlist Files (*.m3u);;All Files (*)"));
+    const QString fileName = askForPlaylistFile();
     if (fileName.isEmpty())
         return;
     if (writePlaylist(fileName))

@@ -39,6 +39,9 @@ public:
     static QString statisticsReport(int songCount, const QList<int>& quadrantCounts);
 
 protected:
+    // The playlist file to write, asked with a file chooser; empty when the
+    // user cancelled. Tests answer it themselves.
+    virtual QString askForPlaylistFile();
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
