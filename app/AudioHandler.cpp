@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
+#include <QThread>
 #include <QUrl>
 
 #include <phonon/AudioOutput>
@@ -185,7 +186,8 @@ void AudioHandler::totalTimeChanged(qint64 ms)
 
 void AudioHandler::loadTags()
 {
-    if (reported || signalsBlocked())
+    // A worker that is shutting down skips its remaining songs at once.
+    if (reported || signalsBlocked() || QThread::currentThread()->isInterruptionRequested())
         return;
     const QByteArray path = QFile::encodeName(musicInfo->fileName());
     TagLib::FileRef file(path.constData(), true, TagLib::AudioProperties::Average);
@@ -245,6 +247,7 @@ void AudioHandler::songMetaDataChanged()
     if (jobSender && musicInfo->id() >= 0)
         jobSender(trackingJob(*musicInfo));
     analysis.reset();
+    emit released(musicInfo);
     deleteLater();
 }
 
@@ -254,5 +257,6 @@ void AudioHandler::affectuneStateChanged(Phonon::State newstate, Phonon::State /
         return;
     reported = true;
     emit gotReady(musicInfo);
+    emit released(musicInfo);
     deleteLater();
 }

@@ -65,6 +65,9 @@ signals:
     void playPosUpdated(qreal newPos);
     void finished();
     void gotReady(MusicInfo* mi);
+    // A tag reader is done with the record it reported: whoever took it may
+    // now hand it on. Follows gotReady, once.
+    void released(MusicInfo* mi);
 
 public slots:
     void play();

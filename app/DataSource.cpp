@@ -9,7 +9,10 @@
 #include "TIRProcessSingleton.h"
 #include "TaksPersistenceManager.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QRegularExpression>
+#include <QSet>
 #include <QFile>
 #include <QTimer>
 
@@ -54,6 +57,8 @@ DataSource::~DataSource()
     if (player)
         delete player.data();
     stopWork();
+    // Batches already queued to us are ours to delete.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     delete ioBot;
     delete dao;
     qDeleteAll(songs);
@@ -66,6 +71,7 @@ void DataSource::stopWork()
     // The worker's slots run one song at a time: its loop ends after the
     // current one, and only then are its handlers touched from here.
     disconnect(ioBot, nullptr, this, nullptr);
+    ioBot->requestInterruption();
     ioBot->quit();
     ioBot->wait();
     ioBot->stopProcessing();
@@ -76,6 +82,7 @@ void DataSource::IOBotStarted()
     if (!dao->isNewDatabase()) {
         qDeleteAll(songs);
         songs = dao->getAllSongs();
+        removeStrayImages();
         emit newMusicsAvailable();
         return;
     }
@@ -112,7 +119,9 @@ void DataSource::removeMusicLibraryFolder(const QString& folder)
                                           return DiskIOBot::isUnderFolder(f, folder);
                                       }),
                        musicFolders.end());
-    // Its sub-folders still waiting in the worker would only be dropped later.
+    // Its songs in analysis are stored no more from now on; its waiting
+    // sub-folders leave the worker's queue when it gets there.
+    ioBot->dropFolder(folder);
     QMetaObject::invokeMethod(ioBot, "dropTasks", Qt::QueuedConnection, Q_ARG(QString, folder));
     MusicInfoList doomed;
     for (MusicInfo* mi : qAsConst(songs)) {
@@ -304,6 +313,7 @@ int DataSource::tracksLeft() const
 
 void DataSource::isWorkingSlot(bool isWorking, int min_left)
 {
+    workerBusy = isWorking;
     const int left = tracksLeft();
     if (left > 0 && !trackingWatchdog->isActive())
         trackingWatchdog->start(kWatchdogMs);
@@ -314,8 +324,27 @@ void DataSource::trackingWathDogTimeout()
 {
     const int left = tracksLeft();
     emit isWorking(left > 0, left);
-    if (left == 0)
+    if (left == 0) {
         trackingWatchdog->stop();
+        if (!workerBusy)
+            removeStrayImages();
+    }
+}
+
+void DataSource::removeStrayImages()
+{
+    // Songs removed while their images were being drawn leave them behind,
+    // and a later song given the same id would show them.
+    QSet<int> ids;
+    for (const MusicInfo* mi : qAsConst(songs))
+        ids.insert(mi->id());
+    const QRegularExpression image(QStringLiteral("^(\\d+)\\.PNG$"));
+    QDir dir(QLatin1String(MERhandler::kTrackingImageDir));
+    for (const QString& name : dir.entryList(QDir::Files)) {
+        const QRegularExpressionMatch m = image.match(name);
+        if (m.hasMatch() && !ids.contains(m.captured(1).toInt()))
+            dir.remove(name);
+    }
 }
 
 bool DataSource::reTrainModels()
@@ -331,30 +360,34 @@ bool DataSource::reTrainModels()
     }
     LOG_INFO() << "[DataSource::reTrainModels] Re train started.";
     const MusicInfoList usable = trainableSongs();
-    const bool trained = !usable.isEmpty() && MERhandler::retrainModels(usable);
-    // After a failed training the old models would overwrite the corrections.
-    if (trained)
+    bool written = false;
+    int leftOut = 0;
+    const bool trained = !usable.isEmpty() && MERhandler::retrainModels(usable, &written, &leftOut);
+    // New models re-place every song; without them the old ones would only
+    // overwrite the corrections.
+    if (written)
         repredict(songs);
-    if (trained && usable.size() == songs.size())
+    const int shown = getMusicList().size();
+    leftOut += shown - usable.size();
+    if (trained && leftOut == 0) {
         LOG_INFO() << "[DataSource::reTrainModels] Re train finished.";
-    else if (trained) {
-        const int missing = songs.size() - usable.size();
-        LOG_WARN() << "[DataSource::reTrainModels] Re train finished without " << missing
+    } else if (written) {
+        LOG_WARN() << "[DataSource::reTrainModels] Re train finished without " << leftOut
                    << " songs whose features are missing.";
         emit statusMessage(QStringLiteral("Retrain left out %1 of %2 songs: their features are missing.")
-                               .arg(missing)
-                               .arg(songs.size()));
-    }
-    else
+                               .arg(leftOut)
+                               .arg(shown));
+    } else {
         LOG_ERROR() << "[DataSource::reTrainModels] Re train failed; the songs keep their values.";
+    }
     emit songListUpdated();
-    return trained;
+    return written;
 }
 
 MusicInfoList DataSource::trainableSongs() const
 {
     // A song whose values cannot be paired with its own features would
-    // teach the models nothing but noise.
+    // teach the models nothing but noise; untitled songs were never read.
     MusicInfoList usable;
     for (MusicInfo* mi : songs) {
         if (isPlaceholder(mi) || mi->id() < 0)
@@ -376,8 +409,11 @@ void DataSource::repredict(const MusicInfoList& list)
 
 void DataSource::deleteAllSongs()
 {
-    // Nothing the worker still does may reach what is deleted now.
+    // Nothing the worker or the generator still does may reach what is
+    // deleted now; the program ends after a reset.
     stopWork();
+    if (TIRProcessSingleton* client = TIRProcessSingleton::getInstance())
+        client->terminate();
     dao->deleteAllSongs();
     musicFolders.clear();
     MERhandler::removeAllAnalysisFiles();

@@ -75,6 +75,7 @@ private:
     void removeSongs(const MusicInfoList& doomed);
     void repredict(const MusicInfoList& list);
     MusicInfoList trainableSongs() const;
+    void removeStrayImages();
     int tracksLeft() const;
 
     MusicInfoList songs;
@@ -84,4 +85,5 @@ private:
     QStringList musicFolders;
     DiskIOBot* ioBot = nullptr;
     QTimer* trackingWatchdog = nullptr;
+    bool workerBusy = false;
 };

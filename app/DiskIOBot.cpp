@@ -26,14 +26,15 @@ double DiskIOBot::placeholderValue()
 
 bool DiskIOBot::isUnderFolder(const QString& path, const QString& folder)
 {
-    // Folders typed on Windows reach us with backslashes; songs are stored with slashes.
-    QString base = QString(folder).replace(QLatin1Char('\\'), QLatin1Char('/'));
-    while (base.size() > 1 && base.endsWith(QLatin1Char('/')))
-        base.chop(1);
-    if (path == base)
+    // Folders typed on Windows reach us with backslashes; the walk gives clean
+    // absolute paths, whatever "//", "./" or ".." the folder was written with.
+    const QString base = QDir::cleanPath(
+        QFileInfo(QString(folder).replace(QLatin1Char('\\'), QLatin1Char('/'))).absoluteFilePath());
+    const QString p = QDir::cleanPath(path);
+    if (p == base)
         return true;
     const QString prefix = base.endsWith(QLatin1Char('/')) ? base : base + QLatin1Char('/');
-    return path.startsWith(prefix);
+    return p.startsWith(prefix);
 }
 
 void DiskIOBot::run()
@@ -44,11 +45,18 @@ void DiskIOBot::run()
 void DiskIOBot::addTask(QString folder)
 {
     LOG_INFO() << "[DiskIOBot::addTask] Received task: " << folder;
-    dropped.erase(std::remove_if(dropped.begin(), dropped.end(),
-                                 [&](const QString& d) {
-                                     return isUnderFolder(d, folder) || isUnderFolder(folder, d);
-                                 }),
-                  dropped.end());
+    {
+        std::lock_guard<std::mutex> lock(droppedLock);
+        dropped.erase(std::remove_if(dropped.begin(), dropped.end(),
+                                     [&](const QString& d) {
+                                         return isUnderFolder(d, folder) || isUnderFolder(folder, d);
+                                     }),
+                      dropped.end());
+    }
+    // Walked before, while the worker was busy: it is walked again.
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    for (auto it = opened.begin(); it != opened.end();)
+        it = !canonical.isEmpty() && isUnderFolder(*it, canonical) ? opened.erase(it) : std::next(it);
     tasks.prepend(folder);
     work();
 }
@@ -95,6 +103,8 @@ void DiskIOBot::startSong(const QString& filePath)
     ++pendingCount;
     connect(handler, &AudioHandler::gotReady, this, &DiskIOBot::audioHandlerGotReady,
             Qt::DirectConnection);
+    connect(handler, &AudioHandler::released, this, &DiskIOBot::audioHandlerReleased,
+            Qt::DirectConnection);
 }
 
 void DiskIOBot::audioHandlerGotReady(MusicInfo* mi)
@@ -104,6 +114,11 @@ void DiskIOBot::audioHandlerGotReady(MusicInfo* mi)
     // Without a row it gets no id, so no tracking job; the data source drops it.
     if (!isDropped(mi->fileName()))
         dao->addSong(mi);
+}
+
+void DiskIOBot::audioHandlerReleased(MusicInfo* mi)
+{
+    // Only now may the record cross to the data source, which may delete it.
     processed.append(mi);
     --pendingCount;
     handOverIfDue();
@@ -132,24 +147,31 @@ void DiskIOBot::reportState()
 void DiskIOBot::stopProcessing()
 {
     for (AudioHandler* handler : qAsConst(handlers)) {
-        disconnect(handler, &AudioHandler::gotReady, this, &DiskIOBot::audioHandlerGotReady);
+        disconnect(handler, nullptr, this, nullptr);
         delete handler;
     }
     handlers.clear();
     pendingCount = 0;
     tasks.clear();
+    opened.clear();
     emit isWorking(false, 0);
+}
+
+void DiskIOBot::dropFolder(const QString& folder)
+{
+    std::lock_guard<std::mutex> lock(droppedLock);
+    dropped.append(folder);
 }
 
 bool DiskIOBot::isDropped(const QString& fileName) const
 {
+    std::lock_guard<std::mutex> lock(droppedLock);
     return std::any_of(dropped.begin(), dropped.end(),
                        [&](const QString& d) { return isUnderFolder(fileName, d); });
 }
 
 void DiskIOBot::dropTasks(QString folder)
 {
-    dropped.append(folder);
     const int before = tasks.size();
     tasks.erase(std::remove_if(tasks.begin(), tasks.end(),
                                [&](const QString& t) { return isUnderFolder(t, folder); }),

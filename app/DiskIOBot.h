@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QThread>
 
+#include <mutex>
+
 class AudioHandler;
 class DAOMusicInfo;
 
@@ -31,6 +33,11 @@ public:
     // the folder's name, so "/music/ab" is not below "/music/a").
     static bool isUnderFolder(const QString& path, const QString& folder);
 
+    // Any thread: `folder` left the library. Its songs still in analysis are
+    // passed on unstored (no row, no id, no tracking job), to be dropped,
+    // until the folder is added again.
+    void dropFolder(const QString& folder);
+
 signals:
     void bathFinished(MusicInfoList processedMiList);
     void isWorking(bool working, int pending);
@@ -39,12 +46,13 @@ public slots:
     void addTask(QString folder);
     void work();
     void stopProcessing();
-    // `folder` left the library: its waiting sub-folders are forgotten, and
-    // its songs still in analysis are passed on unstored, to be dropped.
+    // Forgets the waiting sub-folders of a folder that left the library.
     void dropTasks(QString folder);
 
 private slots:
     void audioHandlerGotReady(MusicInfo* mi);
+    // The reader no longer uses the record: it may leave this thread.
+    void audioHandlerReleased(MusicInfo* mi);
 
 protected:
     void run() override;
@@ -66,5 +74,6 @@ private:
     // Folders opened since the worker was last idle, by canonical path, so a
     // link back up the tree is not walked forever.
     QSet<QString> opened;
+    mutable std::mutex droppedLock;
     QStringList dropped;
 };

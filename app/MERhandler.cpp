@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <limits>
 
 using Sentio::MoodExtractor;
@@ -177,8 +178,10 @@ std::vector<song_data> MERhandler::loadFeatureCaches(QList<int> ids)
 }
 
 bool MERhandler::trainModel(const QString& modelFile, QStringList paths, QList<double> values,
-                            QList<int> ids)
+                            QList<int> ids, int* trainedOn)
 {
+    if (trainedOn)
+        *trainedOn = 0;
     qDebug() << "[trainModel] Start";
     if (values.size() != paths.size() || ids.size() != paths.size()) {
         LOG_ERROR() << "[MERhandler::trainModel] " << values.size() << " values for "
@@ -229,10 +232,12 @@ bool MERhandler::trainModel(const QString& modelFile, QStringList paths, QList<d
                        "creation";
         return false;
     }
+    if (trainedOn)
+        *trainedOn = int(records.size());
     return complete;
 }
 
-bool MERhandler::retrainModels(QList<MusicInfo*> songs)
+bool MERhandler::retrainModels(QList<MusicInfo*> songs, bool* written, int* leftOut)
 {
     QStringList paths;
     QList<double> arousal;
@@ -246,8 +251,14 @@ bool MERhandler::retrainModels(QList<MusicInfo*> songs)
     }
     // Both models from the same table: nothing else drives the library meanwhile.
     std::lock_guard<std::recursive_mutex> lock(libraryMutex());
-    const bool arousalDone = trainModel(QLatin1String(kArousalModel), paths, arousal, ids);
-    const bool valenceDone = trainModel(QLatin1String(kValenceModel), paths, valence, ids);
+    int arousalSongs = 0;
+    int valenceSongs = 0;
+    const bool arousalDone = trainModel(QLatin1String(kArousalModel), paths, arousal, ids, &arousalSongs);
+    const bool valenceDone = trainModel(QLatin1String(kValenceModel), paths, valence, ids, &valenceSongs);
+    if (written)
+        *written = arousalSongs > 0 || valenceSongs > 0;
+    if (leftOut)
+        *leftOut = songs.size() - std::max(arousalSongs, valenceSongs);
     return arousalDone && valenceDone;
 }
 

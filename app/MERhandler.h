@@ -52,11 +52,15 @@ public:
     static std::vector<Sentio::song_data> loadFeatureCaches(QList<int> ids);
     // Retrains one model from one value per song; records come from the
     // cache or are extracted. False when any song gave no record (the others
-    // are still used) or when the library fails.
+    // are still used) or when the library fails. `trainedOn`, when given,
+    // receives how many songs the written model learnt from (0: not written).
     static bool trainModel(const QString& modelFile, QStringList paths, QList<double> values,
-                           QList<int> ids);
+                           QList<int> ids, int* trainedOn = nullptr);
     // Both user models from the songs' current values; true when both succeed.
-    static bool retrainModels(QList<MusicInfo*> songs);
+    // `written` tells whether either model file was rewritten, `leftOut` how
+    // many songs gave no record.
+    static bool retrainModels(QList<MusicInfo*> songs, bool* written = nullptr,
+                              int* leftOut = nullptr);
     static void removeSongFiles(int id);
     // Every cache file and every tracking image but the default one.
     static void removeAllAnalysisFiles();

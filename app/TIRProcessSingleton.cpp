@@ -110,9 +110,12 @@ void TIRProcessSingleton::restartFromOtherThread(const RuleMessages& messages)
     const auto served = std::make_shared<bool>(false);
     QMetaObject::invokeMethod(
         this, [this, messages, served] { serveRestart(messages, served); }, Qt::QueuedConnection);
+    // In slices, so a thread asked to stop (the worker at shutdown, while the
+    // GUI thread waits for it) gives up; its job stays in the task buffer.
     const QDeadlineTimer deadline(kStartTimeoutMs);
-    while (!*served && !terminated && restartServed.wait(&restartLock, deadline)) {
-    }
+    while (!*served && !terminated && !QThread::currentThread()->isInterruptionRequested() &&
+           !deadline.hasExpired())
+        restartServed.wait(&restartLock, QDeadlineTimer(qMin<qint64>(100, deadline.remainingTime())));
 }
 
 void TIRProcessSingleton::serveRestart(const RuleMessages& messages,

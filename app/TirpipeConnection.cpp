@@ -29,7 +29,8 @@ bool TirpipeConnection::open(const QDeadlineTimer& deadline)
         if (socket.waitForConnected(msLeft(deadline)))
             return true;
         socket.abort();
-        if (deadline.hasExpired())
+        // A thread asked to stop does not wait for a server that may never come.
+        if (deadline.hasExpired() || QThread::currentThread()->isInterruptionRequested())
             return false;
         QThread::msleep(unsigned(qMin(kRetryPauseMs, msLeft(deadline))));
     }

@@ -314,24 +314,44 @@ private slots:
         }
     }
 
+    void retrainLeavesOutSongsWithoutFeatures_data()
+    {
+        QTest::addColumn<bool>("fileGone");
+        QTest::newRow("file gone") << true;
+        // Still there but unreadable: found out only while training.
+        QTest::newRow("file corrupt") << false;
+    }
+
     void retrainLeavesOutSongsWithoutFeatures()
     {
-        // A song whose file and cache are gone cannot be paired with its values.
+        QFETCH(bool, fileGone);
+        // Its values cannot be paired with its features: the cache is gone too.
         MusicInfo* covered = song(U("Covered"));
-        const QString moved = covered->fileName() + QStringLiteral(".away");
-        QVERIFY(QFile::rename(covered->fileName(), moved));
+        const QString kept = covered->fileName() + QStringLiteral(".kept");
+        QVERIFY(QFile::rename(covered->fileName(), kept));
+        if (!fileGone)
+            QVERIFY(TestFiles::write(covered->fileName(), QByteArray(4096, 'x')));
         const QString cache = MERhandler::cacheFilePath(covered->id());
-        QVERIFY(QFile::rename(cache, cache + QStringLiteral(".away")));
+        QVERIFY(QFile::rename(cache, cache + QStringLiteral(".kept")));
         const auto restore = qScopeGuard([&] {
-            QFile::rename(moved, covered->fileName());
-            QFile::rename(cache + QStringLiteral(".away"), cache);
+            QFile::remove(covered->fileName());
+            QFile::rename(kept, covered->fileName());
+            QFile::rename(cache + QStringLiteral(".kept"), cache);
         });
+        const QByteArray model = TestFiles::read(QLatin1String(MERhandler::kValenceModel));
         const double arousal = covered->arousal();
+        MusicInfo* rock = song(U("Rock"));
+        rock->setValence(rock->valence() > 0 ? -0.7 : 0.7);
+        const double corrected = rock->valence();
+
         QSignalSpy status(m_ds.get(), &SongListSource::statusMessage);
         QVERIFY(m_ds->reTrainModels());
         QCOMPARE(status.size(), 1);
-        QVERIFY(status.first().first().toString().contains(QLatin1String("1 of 5 songs")));
-        QCOMPARE(m_log.messages(QStringLiteral("ERROR")).filter(QStringLiteral("trainModel")), QStringList());
+        QVERIFY2(status.first().first().toString().contains(QLatin1String("1 of 5 songs")),
+                 qPrintable(status.first().first().toString()));
+        // The others were learnt from and re-placed by the new models.
+        QVERIFY(TestFiles::read(QLatin1String(MERhandler::kValenceModel)) != model);
+        QVERIFY(rock->valence() != corrected);
         // Its prediction fails without features: it keeps its place.
         QCOMPARE(covered->arousal(), arousal);
     }
@@ -351,6 +371,14 @@ private slots:
         QVERIFY(fresh.isEmpty() && counted.isEmpty());
         QVERIFY(m_log.messages(QStringLiteral("INFO")).contains(
             QStringLiteral("[DataSource::addMis]  0  added to the library. ")));
+
+        // A file whose tags could not be read is counted but shown nowhere.
+        const QList<int> quadrants = m_ds->getQuadrantCounts();
+        m_ds->addMis({new MusicInfo(-1, U("ND"), U("ND"), U("ND"), U("ND"), U("ND"), lib("a/broken.mp3"),
+                                    0, 0.5, 0.5)});
+        QCOMPARE(m_ds->songCount(), 6);
+        QCOMPARE(m_ds->getMusicList().size(), 5);
+        QCOMPARE(m_ds->getQuadrantCounts(), quadrants);
     }
 
     void removingAFolderKeepsItsNamesakes()
@@ -364,12 +392,12 @@ private slots:
         QCOMPARE(goneIds.size(), 2);
 
         m_ds->removeMusicLibraryFolder(lib("a/su"));
-        QCOMPARE(m_ds->songCount(), 5);
+        QCOMPARE(m_ds->songCount(), 6);
         m_ds->removeMusicLibraryFolder(lib("a"));
         QCOMPARE(m_ds->getMusicFolders(), QStringList{lib("ab")});
         QCOMPARE(titles(), (QStringList{U("Ape Song"), U("Covered"), U("Rock")}));
         QCOMPARE(leaving.size(), 1);
-        QCOMPARE(leaving.first().first().value<MusicInfoList>().size(), 2);
+        QCOMPARE(leaving.first().first().value<MusicInfoList>().size(), 3);
         QCOMPARE(updated.size(), 1);
         QCOMPARE(storedSongs(), 3);
         for (int id : goneIds) {
@@ -378,27 +406,38 @@ private slots:
         }
     }
 
+    void aFolderRemovedDuringItsImportLeavesNothing_data()
+    {
+        QTest::addColumn<bool>("afterFirstSong");
+        QTest::newRow("before its walk") << false;
+        QTest::newRow("after its first song") << true;
+    }
+
     void aFolderRemovedDuringItsImportLeavesNothing()
     {
-        for (const char* name : {"late/one.mp3", "late/deep/two.mp3", "late/deep/er/three.mp3"}) {
-            QVERIFY(QDir().mkpath(QFileInfo(lib(name)).path()));
-            QVERIFY(QFile::copy(lib("ab/rock.mp3"), lib(name)));
+        QFETCH(bool, afterFirstSong);
+        const QString late = afterFirstSong ? lib("later") : lib("late");
+        const QStringList names{U("one.mp3"), U("deep/two.mp3"), U("deep/er/three.mp3"), U("four.mp3"),
+                                U("five.mp3"), U("six.mp3")};
+        for (const QString& name : names) {
+            QVERIFY(QDir().mkpath(QFileInfo(late + QLatin1Char('/') + name).path()));
+            QVERIFY(QFile::copy(lib("ab/rock.mp3"), late + QLatin1Char('/') + name));
         }
         const QStringList images = files(QStringLiteral("resources/moodtrack"));
         QSignalSpy working(m_ds.get(), &SongListSource::isWorking);
-        const auto dropped = [this] {
-            return m_log.messages(QStringLiteral("INFO")).filter(QStringLiteral("/late/")).filter(
-                QStringLiteral("no longer in a library folder")).size();
-        };
-        m_ds->addMusicLibraryFolders({lib("late")});
-        m_ds->removeMusicLibraryFolder(lib("late"));
-        QTRY_COMPARE_WITH_TIMEOUT(dropped(), 3, 60000);
-        QVERIFY(waitForRest(working, 60000));
+        QSignalSpy added(m_ds.get(), &SongListSource::nNewSongs);
+        m_ds->addMusicLibraryFolders({late});
+        if (afterFirstSong)
+            QVERIFY(added.wait(60000));
+        m_ds->removeMusicLibraryFolder(late);
+        // At rest: the worker idle, no image left to draw, the watchdog's last look taken.
+        QVERIFY(waitForRest(working, 120000));
         QCOMPARE(m_ds->songCount(), 3);
         QCOMPARE(storedSongs(), 3);
+        for (const MusicInfo* mi : m_ds->getMusicList())
+            QVERIFY(!mi->fileName().startsWith(late));
         QCOMPARE(files(QStringLiteral("resources/moodtrack")), images);
-        for (const QString& job : TestFiles::lines(QStringLiteral("resources/tirbuffer.txt")))
-            QVERIFY2(!job.contains(QLatin1String("/late/")), qPrintable(job));
+        QCOMPARE(files(QLatin1String(MERhandler::kCacheDir)).size(), 3);
     }
 
     void playsPausesSeeksAndFinishes()
@@ -436,6 +475,25 @@ private slots:
         m_ds->play(&stranger);
         QVERIFY(m_ds->currentSong() == nullptr);
         QCOMPARE(displayer.shown.size(), 2);
+    }
+
+    void stoppingDuringAnImportEndsAfterTheCurrentSong()
+    {
+        // Songs long enough that analysing all of them takes several seconds.
+        const QString many = lib("many");
+        const QString wav = m_work.filePath(QStringLiteral("minute.wav"));
+        QVERIFY(AudioFixtures::writeWav(wav, AudioFixtures::noise(22050, 60, 0.5, 9), 22050));
+        QVERIFY(encode(wav, many + QStringLiteral("/0.mp3"), {}));
+        for (int i = 1; i < 40; ++i)
+            QVERIFY(QFile::copy(many + QStringLiteral("/0.mp3"), QStringLiteral("%1/%2.mp3").arg(many).arg(i)));
+        QSignalSpy added(m_ds.get(), &SongListSource::nNewSongs);
+        m_ds->addMusicLibraryFolders({many});
+        QVERIFY(added.wait(60000));
+        m_ds->stopWork();
+        const int stored = storedSongs();
+        QVERIFY2(stored < 3 + 40, qPrintable(QString::number(stored)));
+        QTest::qWait(500);
+        QCOMPARE(storedSongs(), stored);
     }
 
     void deletingAllRestoresTheFactoryState()

@@ -286,6 +286,52 @@ private slots:
             QVERIFY2(!name.contains(QLatin1String("/f00/")), qPrintable(name));
     }
 
+    void aFolderAddedAgainWhileBusyIsWalkedAgain()
+    {
+        const QString x = folder(QStringLiteral("again"));
+        for (int s = 0; s < 3; ++s)
+            copySong(QStringLiteral("%1/s%2.mp3").arg(x).arg(s));
+        const QString big = folder(QStringLiteral("busy"));
+        for (int f = 0; f < 25; ++f)
+            for (int s = 0; s < 10; ++s)
+                copySong(QStringLiteral("%1/f%2/s%3.mp3").arg(big).arg(f, 2, 10, QLatin1Char('0')).arg(s));
+        startBot();
+        call("addTask", x);
+        call("addTask", big);
+        // Removed from the library and added back while the worker is busy.
+        m_bot->dropFolder(x);
+        call("dropTasks", x);
+        call("addTask", x);
+        waitForSongs(256);
+        QCOMPARE(m_rec->fileNames().filter(QStringLiteral("/again/")).size(), 6);
+        const auto stored = DatabaseFixture::rows(QStringLiteral("SELECT file_name FROM songs"));
+        QStringList names;
+        for (const QVariantList& row : stored)
+            names << row.first().toString();
+        QCOMPARE(names.filter(QStringLiteral("/again/")).size(), 3);
+        QCOMPARE(names.size(), 253);
+    }
+
+    void stoppingMidImportSkipsTheSongsLeft()
+    {
+        const QString root = folder(QStringLiteral("midway"));
+        for (int f = 0; f < 25; ++f)
+            for (int s = 0; s < 10; ++s)
+                copySong(QStringLiteral("%1/f%2/s%3.mp3").arg(root).arg(f, 2, 10, QLatin1Char('0')).arg(s));
+        startBot();
+        call("addTask", root);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_rec->batches.isEmpty(), 30000);
+        // As the data source shuts down: the songs still queued are skipped.
+        m_bot->requestInterruption();
+        m_bot->quit();
+        QVERIFY(m_bot->wait(30000));
+        m_bot->stopProcessing();
+        const int stored = DatabaseFixture::count(QStringLiteral("songs"));
+        QVERIFY2(stored >= 10 && stored < 250, qPrintable(QString::number(stored)));
+        QTest::qWait(200);
+        QCOMPARE(DatabaseFixture::count(QStringLiteral("songs")), stored);
+    }
+
     void folderPrefixStopsAtASeparator_data()
     {
         QTest::addColumn<QString>("path");
@@ -297,7 +343,9 @@ private slots:
         QTest::newRow("sibling with longer name") << "/music/ab/x.mp3" << "/music/a" << false;
         QTest::newRow("trailing slash") << "/music/a/x.mp3" << "/music/a/" << true;
         QTest::newRow("itself, trailing slash") << "/music/a" << "/music/a/" << true;
-        QTest::newRow("backslashes") << "C:/music/a/x.mp3" << "C:\\music\\a" << true;
+        QTest::newRow("backslashes") << "/music/a/x.mp3" << "\\music\\a" << true;
+        QTest::newRow("written loosely") << "/music/a/x.mp3" << "/music//a/./b/.." << true;
+        QTest::newRow("loose sibling") << "/music/ab/x.mp3" << "/music//a/" << false;
         QTest::newRow("root") << "/x.mp3" << "/" << true;
         QTest::newRow("case counts") << "/Music/a/x.mp3" << "/music/a" << false;
         QTest::newRow("parent") << "/music" << "/music/a" << false;
