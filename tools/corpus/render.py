@@ -21,7 +21,8 @@ MASTER_PEAK_DB = -1.0
 # Below this a render counts as silent: a rewrite or a sound-font problem.
 SILENCE_DB = -70.0
 
-Job = namedtuple("Job", "midi mp3")
+# tags: None, or (title, artist, album) written by lame as an ID3v2 tag.
+Job = namedtuple("Job", "midi mp3 tags", defaults=(None,))
 Level = namedtuple("Level", "seconds rms_db peak_db")
 Result = namedtuple("Result", "job level error")
 
@@ -49,7 +50,8 @@ def render_one(job, keep_wav=False):
         if level.rms_db < SILENCE_DB:
             raise RenderError("silent render (RMS %.1f dBFS)" % level.rms_db)
         _run(["sox", raw, wav, "gain", "-n", str(MASTER_PEAK_DB)])
-        _run(["lame", "--quiet", "-b", str(MP3_BITRATE), wav, job.mp3])
+        _run(["lame", "--quiet", "-b", str(MP3_BITRATE)] + _tag_args(job.tags) + [wav, job.mp3],
+             env=_utf8_env() if job.tags else None)
         return Result(job, level, None)
     except (RenderError, OSError) as e:
         return Result(job, None, str(e))
@@ -89,8 +91,22 @@ def _number(text):
     return -math.inf if text == "-inf" else float(text)
 
 
-def _run(args):
-    proc = subprocess.run(args, capture_output=True, text=True)
+def _tag_args(tags):
+    if not tags:
+        return []
+    title, artist, album = tags
+    # ID3v2 only, in UTF-16: an ID3v1 tag cannot hold names outside Latin-1.
+    return ["--id3v2-only", "--id3v2-utf16", "--tt", title, "--ta", artist, "--tl", album]
+
+
+def _utf8_env():
+    # lame decodes tag arguments in the locale's character set; under the C
+    # locale it drops every non-ASCII character.
+    return dict(os.environ, LC_ALL="C.UTF-8")
+
+
+def _run(args, env=None):
+    proc = subprocess.run(args, capture_output=True, text=True, env=env)
     if proc.returncode != 0:
         tail = (proc.stderr or proc.stdout).strip().splitlines()[-3:]
         raise RenderError("%s failed (exit %d): %s" % (args[0], proc.returncode, " | ".join(tail)))
