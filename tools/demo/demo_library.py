@@ -225,8 +225,8 @@ def _finish(clip, result, out):
         wanted = {"TIT2": clip.design.title, "TPE1": ARTIST, "TALB": ALBUM}
         lost = [k for k, v in wanted.items() if tags.get(k) != v]
         if lost:
-            return Outcome(None, None, "lame wrote the tags %s as %s" % (
-                ", ".join(lost), ", ".join(repr(tags.get(k)) for k in lost)))
+            return Outcome(None, None, "tag text lost on the way through lame: " + ", ".join(
+                "%s is %r, not %r" % (k, tags.get(k), wanted[k]) for k in lost))
         path = os.path.join(out, clip.file_name)
         os.replace(result.job.mp3, path)
         return Outcome(path, level, None)
