@@ -320,4 +320,9 @@ def _fail(message):
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    try:
+        sys.exit(main())
+    except BrokenPipeError:
+        # The listing was piped into a reader that stopped (head); the clips are made.
+        sys.stdout = open(os.devnull, "w")
+        sys.exit(0)
