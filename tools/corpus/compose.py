@@ -25,14 +25,16 @@ DISSONANT_ADDITIONS = (1, 6)  # minor second and tritone above the root
 CHROMATIC_SHARE = 0.3  # melody notes bent off the scale in dissonant clips
 
 
-def bar_count(bpm):
-    return max(2, round(CLIP_SECONDS * bpm / 240.0))
+def bar_count(bpm, seconds=CLIP_SECONDS):
+    return max(2, round(seconds * bpm / 240.0))
 
 
-def compose(point, program):
-    """A format-0 MIDI file playing the point with one General MIDI program."""
+def compose(point, program, seconds=CLIP_SECONDS):
+    """A format-0 MIDI file playing the point with one General MIDI program,
+    the whole number of bars nearest `seconds` long (the demo library asks for
+    longer pieces than the corpus)."""
     rng = random.Random(point.seed)
-    bars = bar_count(point.bpm)
+    bars = bar_count(point.bpm, seconds)
     progression = rng.choice(PROGRESSIONS[point.mode])
     degrees = [progression[b % len(progression)] for b in range(bars - 1)] + [0]
     chords = [_chord(point, d) for d in degrees]

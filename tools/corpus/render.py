@@ -21,8 +21,14 @@ MASTER_PEAK_DB = -1.0
 # Below this a render counts as silent: a rewrite or a sound-font problem.
 SILENCE_DB = -70.0
 
-Job = namedtuple("Job", "midi mp3")
+# tags: None, or (title, artist, album) written by lame as an ID3v2 tag.
+# loudness: None masters to MASTER_PEAK_DB; a Loudness masters as an album is.
+Job = namedtuple("Job", "midi mp3 tags loudness", defaults=(None, None))
 Level = namedtuple("Level", "seconds rms_db peak_db")
+# Mastering for a set of files heard side by side: every render is brought
+# towards reference_db RMS but keeps the share `kept` of its distance from it,
+# so music played softly stays softer; the peak never exceeds MASTER_PEAK_DB.
+Loudness = namedtuple("Loudness", "reference_db kept")
 Result = namedtuple("Result", "job level error")
 
 
@@ -48,8 +54,14 @@ def render_one(job, keep_wav=False):
         level = measure(raw)
         if level.rms_db < SILENCE_DB:
             raise RenderError("silent render (RMS %.1f dBFS)" % level.rms_db)
-        _run(["sox", raw, wav, "gain", "-n", str(MASTER_PEAK_DB)])
-        _run(["lame", "--quiet", "-b", str(MP3_BITRATE), wav, job.mp3])
+        # -R: the dither sox adds on the way back to 16 bits gets a fixed seed,
+        # so one MIDI file always gives the same MP3.
+        if job.loudness is None:
+            _run(["sox", "-R", raw, wav, "gain", "-n", str(MASTER_PEAK_DB)])
+        else:
+            _run(["sox", "-R", raw, wav, "gain", "%.2f" % master_gain_db(level, job.loudness)])
+        _run(["lame", "--quiet", "-b", str(MP3_BITRATE)] + _tag_args(job.tags) + [wav, job.mp3],
+             env=_utf8_env() if job.tags else None)
         return Result(job, level, None)
     except (RenderError, OSError) as e:
         return Result(job, None, str(e))
@@ -58,6 +70,12 @@ def render_one(job, keep_wav=False):
             os.remove(raw)
         if not keep_wav and os.path.exists(wav):
             os.remove(wav)
+
+
+def master_gain_db(level, loudness):
+    """The gain that masters a render of this level by the Loudness rule."""
+    target = loudness.reference_db + loudness.kept * (level.rms_db - loudness.reference_db)
+    return min(target - level.rms_db, MASTER_PEAK_DB - level.peak_db)
 
 
 def render_all(jobs, workers, keep_wav=False, progress=None):
@@ -89,8 +107,22 @@ def _number(text):
     return -math.inf if text == "-inf" else float(text)
 
 
-def _run(args):
-    proc = subprocess.run(args, capture_output=True, text=True)
+def _tag_args(tags):
+    if not tags:
+        return []
+    title, artist, album = tags
+    # ID3v2 only, in UTF-16: an ID3v1 tag cannot hold names outside Latin-1.
+    return ["--id3v2-only", "--id3v2-utf16", "--tt", title, "--ta", artist, "--tl", album]
+
+
+def _utf8_env():
+    # lame decodes tag arguments in the locale's character set; under the C
+    # locale it drops every non-ASCII character.
+    return dict(os.environ, LC_ALL="C.UTF-8")
+
+
+def _run(args, env=None):
+    proc = subprocess.run(args, capture_output=True, text=True, env=env)
     if proc.returncode != 0:
         tail = (proc.stderr or proc.stdout).strip().splitlines()[-3:]
         raise RenderError("%s failed (exit %d): %s" % (args[0], proc.returncode, " | ".join(tail)))
