@@ -2,6 +2,7 @@
 
 #include "model/DenseSvr.h"
 #include "model/LibraryState.h"
+#include "model/ModelCache.h"
 #include "model/NormalizationTable.h"
 
 #include <libsvm/svm.h>
@@ -86,10 +87,10 @@ std::string checkRecords(const std::vector<song_data>& songs, bool needTargets)
 // One prediction per vector of the records, in order: dense rows for the
 // models DenseSvr evaluates (the same values, many times faster), LIBSVM's
 // own sparse rows for any other.
-std::vector<double> predictAll(const svm_model& model, const std::vector<song_data>& songs,
-                               std::size_t k)
+std::vector<double> predictAll(const svm_model& model, const DenseSvr* dense,
+                               const std::vector<song_data>& songs, std::size_t k)
 {
-    if (!DenseSvr::suits(model, k)) {
+    if (!dense) {
         std::vector<double> values;
         for (const song_data& song : songs) {
             for (const std::vector<double>& vector : song.vectors) {
@@ -100,8 +101,7 @@ std::vector<double> predictAll(const svm_model& model, const std::vector<song_da
         }
         return values;
     }
-    const DenseSvr dense(model, k);
-    const std::size_t d = dense.dimension();
+    const std::size_t d = dense->dimension();
     std::vector<double> rows;
     for (const song_data& song : songs) {
         for (const std::vector<double>& vector : song.vectors) {
@@ -111,7 +111,7 @@ std::vector<double> predictAll(const svm_model& model, const std::vector<song_da
                 row[i] = NormalizationTable::normalize(vector[i], i);
         }
     }
-    return dense.predict(rows.data(), rows.size() / d); // d >= k > 0
+    return dense->predict(rows.data(), rows.size() / d); // d >= k > 0
 }
 
 std::vector<double> targets(const std::vector<song_data>& songs)
@@ -151,6 +151,7 @@ int RegressionModel::train(const std::string& modelFile, const std::vector<song_
     state.debug("MoodExtractor::TrainRegressionModel(): training model...");
     svm_model* model = svm_train(&prob, &param);
     state.debug("MoodExtractor::TrainRegressionModel(): saving model to " + modelFile);
+    ModelCache::instance().forget(modelFile);
     const bool saved = svm_save_model(modelFile.c_str(), model) == 0;
     svm_free_and_destroy_model(&model);
     svm_destroy_param(&param);
@@ -173,14 +174,14 @@ int RegressionModel::predict(const std::string& modelFile, const std::vector<son
         return -1;
     }
     state.debug("MoodExtractor::PredictSongValue(): loading model...");
-    svm_model* model = svm_load_model(modelFile.c_str());
+    ModelCache& cache = ModelCache::instance();
+    const svm_model* model = cache.model(modelFile);
     if (!model) {
         state.debug("MoodExtractor::PredictSongValue(): cannot load model " + modelFile);
         return -1;
     }
     const std::size_t k = static_cast<std::size_t>(songs.front().nFeatures);
-    const std::vector<double> values = predictAll(*model, songs, k);
-    svm_free_and_destroy_model(&model);
+    const std::vector<double> values = predictAll(*model, cache.dense(modelFile, k), songs, k);
     std::size_t next = 0;
     for (const song_data& song : songs) {
         for (std::size_t v = 0; v < song.vectors.size(); ++v) {

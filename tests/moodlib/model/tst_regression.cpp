@@ -211,6 +211,37 @@ private slots:
             -1);
     }
 
+    void aRewrittenModelFileIsReadAgain()
+    {
+        // Models are kept between predictions; a file rewritten meanwhile
+        // (retraining, a copy of the factory model, a file deleted) must not
+        // be answered from the old one.
+        const int k = 3;
+        const std::vector<song_data> songs = {record({vectorAt(1.0, k, 1)}), record({vectorAt(3.0, k, 2)})};
+        computeTable(songs);
+        const QString model = file("kept.svm");
+        const QString other = file("other.svm");
+        const auto predict = [&](const QString& path) {
+            std::vector<double> p;
+            return MoodExtractor::PredictSongValue(str(path), songs, p) == 1 ? p : std::vector<double>{};
+        };
+        QCOMPARE(MoodExtractor::TrainRegressionModel(str(model), songs, {-0.6, 0.6}), 1);
+        const std::vector<double> first = predict(model);
+        QCOMPARE(first.size(), std::size_t(2));
+        QVERIFY(first[0] < 0 && first[1] > 0);
+
+        QCOMPARE(MoodExtractor::TrainRegressionModel(str(model), songs, {0.6, -0.6}), 1);
+        const std::vector<double> retrained = predict(model);
+        QVERIFY(retrained.size() == 2 && retrained[0] > 0 && retrained[1] < 0);
+
+        // Replaced by a copy of another file, as the factory models are restored.
+        QCOMPARE(MoodExtractor::TrainRegressionModel(str(other), songs, {-0.6, 0.6}), 1);
+        QVERIFY(QFile::remove(model));
+        QVERIFY(predict(model).empty());
+        QVERIFY(QFile::copy(other, model));
+        QCOMPARE(predict(model), first);
+    }
+
     void missingOrBrokenModelIsNeverUsed()
     {
         const int k = 3;
