@@ -317,6 +317,8 @@ void DataSource::isWorkingSlot(bool isWorking, int min_left)
     const int left = tracksLeft();
     if (left > 0 && !trackingWatchdog->isActive())
         trackingWatchdog->start(kWatchdogMs);
+    if (left == 0 && !isWorking)
+        removeStrayImages();
     emit SongListSource::isWorking(left > 0 || isWorking, std::max(left, min_left));
 }
 
