@@ -22,6 +22,8 @@ done
 mkdir -p run/resources/logs run/resources/mer_data/song_data_cache run/resources/moodtrack
 ln -sf "$top/build/app/Affectune" run/Affectune
 ln -sf "$top/build/tracker/Curvewright" run/Curvewright
+# The demo library's generator, which the window offers while the library is empty.
+ln -sfn "$top/tools" run/tools
 
 cd run
 exec ./Affectune

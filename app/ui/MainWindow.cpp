@@ -13,12 +13,16 @@
 #include "TIRProcessSingleton.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
 #include <QScreen>
 #include <QSpacerItem>
 #include <QStatusBar>
@@ -186,6 +190,76 @@ void MainWindow::setupViews()
     connect(thayerPlot, &ThayerPlot::musicSingleClicked, this, &MainWindow::musicSingleClickedInTP);
     loadSettings();
     viewsReady = true;
+    if (musicListContainer->getMusicFolders().isEmpty())
+        offerDemoLibrary();
+}
+
+namespace {
+
+// The generator of the demo library, beside the programs' resources.
+const char* const kDemoGenerator = "tools/demo/demo_library.py";
+
+QString demoFolder()
+{
+    QString music = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
+    if (music.isEmpty())
+        music = QDir::homePath() + QStringLiteral("/Music");
+    return music + QStringLiteral("/Affectune Demo");
+}
+
+} // namespace
+
+void MainWindow::offerDemoLibrary()
+{
+    if (!QFile::exists(QLatin1String(kDemoGenerator)))
+        return;
+    demoButton = new QPushButton(tr("Add a demo library"), this);
+    demoButton->setObjectName(QStringLiteral("demoLibraryButton"));
+    demoButton->setToolTip(tr("Makes 20 short pieces of music in \"%1\" and adds them to the library")
+                               .arg(QDir::toNativeSeparators(demoFolder())));
+    connect(demoButton, &QPushButton::clicked, this, &MainWindow::makeDemoLibrary);
+    statusBar()->addPermanentWidget(demoButton);
+    showNote(tr("Your library is empty: add your music with File > Manage Folders, or try the demo "
+                "library."));
+}
+
+void MainWindow::makeDemoLibrary()
+{
+    demoButton->setEnabled(false);
+    demoButton->setText(tr("Making the demo library..."));
+    const QString folder = demoFolder();
+    auto* generator = new QProcess(this);
+    generator->setProcessChannelMode(QProcess::MergedChannels);
+    connect(generator, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
+            [this, generator, folder](int code, QProcess::ExitStatus status) {
+                const QStringList output = QString::fromLocal8Bit(generator->readAll())
+                                               .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+                generator->deleteLater();
+                demoLibraryMade(folder, status == QProcess::NormalExit && code == 0,
+                                output.isEmpty() ? QString() : output.last());
+            });
+    connect(generator, &QProcess::errorOccurred, this, [this, generator, folder](QProcess::ProcessError e) {
+        if (e != QProcess::FailedToStart)
+            return;
+        generator->deleteLater();
+        demoLibraryMade(folder, false, tr("python3 could not be started"));
+    });
+    generator->start(QStringLiteral("python3"), {QLatin1String(kDemoGenerator), folder});
+}
+
+void MainWindow::demoLibraryMade(const QString& folder, bool made, const QString& why)
+{
+    if (!made) {
+        showNote(tr("The demo library could not be made: %1").arg(why));
+        demoButton->setText(tr("Add a demo library"));
+        demoButton->setEnabled(true);
+        return;
+    }
+    statusBar()->removeWidget(demoButton);
+    demoButton->deleteLater();
+    demoButton = nullptr;
+    musicListContainer->addMusicLibraryFolders({folder});
+    saveSettings();
 }
 
 void MainWindow::loadSettings()

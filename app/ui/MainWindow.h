@@ -11,6 +11,7 @@ class MusicPlayerControls;
 class QAction;
 class QBoxLayout;
 class QMenu;
+class QPushButton;
 class SearchBar;
 class ThayerPlot;
 
@@ -63,6 +64,7 @@ private slots:
     void openSettings();
     void reTrainModel();
     void showNote(const QString& text);
+    void makeDemoLibrary();
 
 private:
     void buildForm();
@@ -70,6 +72,10 @@ private:
     void createMenus();
     void retranslate();
     bool confirm(const QString& question);
+    // With no folder yet, a button in the status bar makes and adds a small
+    // library of generated music; nothing is asked on later starts.
+    void offerDemoLibrary();
+    void demoLibraryMade(const QString& folder, bool made, const QString& why);
     // Writes one path per line; false when the file cannot be written.
     bool writePlaylist(const QString& fileName);
 
@@ -80,6 +86,7 @@ private:
     ThayerPlot* thayerPlot = nullptr;
     bool viewsReady = false;
     bool altAlone = false;
+    QPushButton* demoButton = nullptr;
 
     QBoxLayout* thayerPlotLayout = nullptr;
     QBoxLayout* mainLayout = nullptr;

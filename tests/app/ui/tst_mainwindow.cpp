@@ -42,6 +42,7 @@ class TestMainWindow : public QObject
     QTemporaryDir m_work;
     QTemporaryDir m_config;
     QTemporaryDir m_socket;
+    QTemporaryDir m_home;
     QString m_music;
     std::unique_ptr<TestedWindow> m_window;
 
@@ -74,7 +75,7 @@ class TestMainWindow : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_work.isValid() && m_config.isValid() && m_socket.isValid());
+        QVERIFY(m_work.isValid() && m_config.isValid() && m_socket.isValid() && m_home.isValid());
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
         qputenv("TMPDIR", QFile::encodeName(m_socket.path()));
         QVERIFY(QDir::setCurrent(m_work.path()));
@@ -89,8 +90,12 @@ private slots:
         QVERIFY(QDir().mkpath(QStringLiteral("resources/mer_data/song_data_cache")));
         QVERIFY(QFile::link(QStringLiteral(CURVEWRIGHT_BINARY), QStringLiteral("Curvewright")));
 
-        m_music = m_work.filePath(QStringLiteral("Música"));
-        QVERIFY(QDir().mkpath(m_music));
+        // The songs the stand-in demo generator puts into the user's music folder.
+        const QString made = m_work.filePath(QStringLiteral("made"));
+        QVERIFY(QDir().mkpath(made));
+        QVERIFY(QDir().mkpath(m_home.filePath(QStringLiteral("Music"))));
+        qputenv("HOME", QFile::encodeName(m_home.path()));
+        m_music = m_home.filePath(QStringLiteral("Music/Affectune Demo"));
         const double rate = 44100;
         const std::vector<std::vector<float>> songs{
             AudioFixtures::sine(220, rate, 6, 0.2), AudioFixtures::noise(rate, 6, 0.7, 2),
@@ -99,18 +104,25 @@ private slots:
             const QString wav = m_work.filePath(QStringLiteral("s%1.wav").arg(i));
             QVERIFY(AudioFixtures::writeWav(wav, songs[i], 44100, 2));
             QVERIFY(AudioFixtures::encodeMp3(
-                wav, m_music + QStringLiteral("/song %1.mp3").arg(i),
+                wav, made + QStringLiteral("/song %1.mp3").arg(i),
                 {QStringLiteral("--tt"), QStringLiteral("Song %1").arg(i), QStringLiteral("--add-id3v2")}));
         }
+        // The real generator renders for a while (its own tests cover it); this
+        // one copies the songs, as a user's first run would receive them.
+        QVERIFY(QDir().mkpath(QStringLiteral("tools/demo")));
+        QVERIFY(TestFiles::write(QStringLiteral("tools/demo/demo_library.py"),
+                                 QStringLiteral("import shutil, sys\nshutil.copytree(%1, sys.argv[1])\n"
+                                                "print('made', sys.argv[1])\n")
+                                     .arg(QLatin1Char('"') + made + QLatin1Char('"'))
+                                     .toUtf8()));
         QSettings settings(QStringLiteral("Orvalen"), QStringLiteral("AffectuneSA"));
         settings.beginGroup(QStringLiteral("Application Definitions"));
-        settings.setValue(QStringLiteral("musicFolders"), QStringList{m_music});
         settings.setValue(QStringLiteral("playlistN"), 7);
         settings.endGroup();
         settings.sync();
     }
 
-    void aFirstStartRebuildsTheLibraryFromTheSettings()
+    void anEmptyLibraryIsOfferedTheDemoLibrary()
     {
         m_window.reset(new TestedWindow);
         QSignalSpy notes(m_window->statusBar(), &QStatusBar::messageChanged);
@@ -121,7 +133,16 @@ private slots:
         m_window->setupViews();
         QVERIFY(WidgetTest::showAndWait(m_window.get()));
         QCOMPARE(m_window->songList()->playlistN(), 7);
-        QCOMPARE(m_window->songList()->getMusicFolders(), QStringList{m_music});
+        QVERIFY(m_window->songList()->getMusicFolders().isEmpty());
+        auto* offer = m_window->findChild<QPushButton*>(QStringLiteral("demoLibraryButton"));
+        QVERIFY(offer && offer->isVisible());
+        QVERIFY(status().contains(QLatin1String("Manage Folders")));
+        QTest::mouseClick(offer, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(m_window->songList()->getMusicFolders(), QStringList{m_music}, 30000);
+        QTRY_VERIFY(!m_window->findChild<QPushButton*>(QStringLiteral("demoLibraryButton")));
+        QSettings stored(QStringLiteral("Orvalen"), QStringLiteral("AffectuneSA"));
+        QCOMPARE(stored.value(QStringLiteral("Application Definitions/musicFolders")).toStringList(),
+                 QStringList{m_music});
         auto* view = m_window->table()->findChild<QTableView*>();
         QVERIFY(view);
         QTRY_COMPARE_WITH_TIMEOUT(view->model()->rowCount(), 3, 60000);
