@@ -70,7 +70,7 @@ void DataSource::stopWork()
         return;
     // The worker's slots run one song at a time: its loop ends after the
     // current one, and only then are its handlers touched from here.
-    disconnect(ioBot, nullptr, this, nullptr);
+    // Still connected: the batch of the song in hand arrives after the wait.
     ioBot->requestInterruption();
     ioBot->quit();
     ioBot->wait();
