@@ -6,6 +6,7 @@
 #include "BenchSupport.h"
 #include "MusicInfoDisplayer.h"
 #include "MusicInfoTable.h"
+#include "ThayerPlot.h"
 #include "MusicListContainer.h"
 #include "SongListSource.h"
 
@@ -161,5 +162,50 @@ int main(int argc, char* argv[])
                     qPrintable(QLatin1Char('"') + text + QLatin1Char('"')), table.rowCount(), ms);
     }
     std::printf("  slowest keystroke                         %7.1f ms\n", worst);
+
+    // A drawn path from calm and dark to lively and bright, 20 elected points.
+    QList<QPointF> path;
+    for (int i = 0; i < 20; ++i)
+        path << QPointF(-0.9 + i * 0.09, -0.9 + i * 0.09);
+    const double tableOnly = BenchSupport::best(3, [&]() {
+        list.clearAllFilters();
+        const auto t = Clock::now();
+        list.filterByProximityToPointList(path);
+        return milliseconds(t);
+    });
+    std::printf("  path playlist of 20 points to the table   %7.1f ms (%d songs)\n", tableOnly,
+                table.rowCount());
+
+    // The window's two list views together: the plane beside the table.
+    list.clearAllFilters();
+    list.updateFilder(QString());
+    ThayerPlot plot;
+    plot.resize(450, 500);
+    plot.show();
+    app.processEvents();
+    list.addMusicLister(&plot);
+    std::printf("plane and table together, %d songs (targets: keystroke < 50 ms, path < 50 ms)\n", size);
+    const double both = BenchSupport::best(3, [&]() {
+        const auto t = Clock::now();
+        list.updateMusicList();
+        return milliseconds(t);
+    });
+    std::printf("  library to both views, best of 3          %7.1f ms\n", both);
+    double worstBoth = 0.0;
+    for (const QString& text : {QStringLiteral("l"), QStringLiteral("lo"), QStringLiteral("love"),
+                                QStringLiteral("lov"), QString()}) {
+        const auto t = Clock::now();
+        list.updateFilder(text);
+        worstBoth = qMax(worstBoth, milliseconds(t));
+    }
+    std::printf("  slowest keystroke to both views           %7.1f ms\n", worstBoth);
+    const double playlist = BenchSupport::best(3, [&]() {
+        list.clearAllFilters();
+        const auto t = Clock::now();
+        list.filterByProximityToPointList(path);
+        return milliseconds(t);
+    });
+    std::printf("  path playlist of 20 points to both views  %7.1f ms (%d songs)\n", playlist,
+                table.rowCount());
     return 0;
 }

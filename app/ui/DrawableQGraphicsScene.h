@@ -72,6 +72,9 @@ public:
     void removeSongItems();
     // Deletes the song discs past the first n, last first.
     void truncateSongItems(int n);
+    // A disc hidden by an earlier truncation, shown again and appended to
+    // songItems(), or null when there is none.
+    QGraphicsItem* reviveSpareItem();
     // Moves an existing ring to this disc without a report, or takes it away
     // (with its report) when disc is null. No ring, nothing happens.
     void keepSelectionOn(QGraphicsItem* disc);
@@ -113,6 +116,7 @@ private:
     QGraphicsEllipseItem* selectionCircle = nullptr;
     QGraphicsItem* selectedItem = nullptr;
     QList<QGraphicsItem*> songDiscs;
+    QList<QGraphicsItem*> spareDiscs;
     QPainterPath path;
     // One item shows the whole path while it is drawn.
     QList<QGraphicsPathItem*> pathSegments;

@@ -201,10 +201,10 @@ void ThayerPlot::rebuild(const MusicInfoList& list)
     const int reused = discs.size();
     for (int i = 0; i < songList.size(); ++i) {
         const MusicInfo* mi = songList.at(i);
-        if (i < reused)
-            SongDisc::assign(qgraphicsitem_cast<QGraphicsEllipseItem*>(discs.at(i)),
-                             quadrantColors, mi->valence(), mi->arousal(), mi->title(),
-                             mi->fileName(), i);
+        QGraphicsItem* disc = i < reused ? discs.at(i) : scene->reviveSpareItem();
+        if (disc)
+            SongDisc::assign(qgraphicsitem_cast<QGraphicsEllipseItem*>(disc), quadrantColors,
+                             mi->valence(), mi->arousal(), mi->title(), mi->fileName(), i);
         else
             scene->addSongItem(SongDisc::create(quadrantColors, mi->valence(), mi->arousal(),
                                                 mi->title(), mi->fileName(), i));

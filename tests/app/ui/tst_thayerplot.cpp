@@ -152,7 +152,7 @@ private slots:
             const MusicInfoList& songs = rig.plot.songs();
             int discs = 0;
             for (QGraphicsItem* item : rig.plot.planeScene()->items())
-                discs += SongDisc::isSong(item) ? 1 : 0;
+                discs += SongDisc::isSong(item) && item->isVisible() ? 1 : 0;
             QCOMPARE(discs, songs.size());
             for (int i = 0; i < songs.size(); ++i) {
                 const MusicInfo* mi = songs.at(i);
