@@ -1,16 +1,19 @@
-// The import of a folder from an empty library to the last tracking image, as
-// the application runs it: the analysis worker predicting every song while a
-// real Curvewright draws the images beside it. Printed against a plain
+// The import of a folder from an empty library to the last tracking image,
+// through the real window (offscreen): the analysis worker predicting every
+// song while a real Curvewright draws the images beside it, and a timer on the
+// GUI thread telling how late the window ever was. Printed against a plain
 // libmpg123 decode of the same files in the same run.
 //
 //   bench_import MUSIC_FOLDER CURVEWRIGHT RESOURCES_DIR
 #include "BenchSupport.h"
-#include "DataSource.h"
 #include "MERhandler.h"
+#include "MainWindow.h"
+#include "MusicListContainer.h"
 #include "MusicInfo.h"
 #include "TIRProcessSingleton.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -58,7 +61,9 @@ int imagesDrawn(const MusicInfoList& songs)
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     if (argc != 4) {
         std::fprintf(stderr, "usage: bench_import MUSIC_FOLDER CURVEWRIGHT RESOURCES_DIR\n");
         return 2;
@@ -71,7 +76,9 @@ int main(int argc, char* argv[])
 
     QTemporaryDir work;
     QTemporaryDir socketDir;
+    QTemporaryDir config;
     qputenv("TMPDIR", QFile::encodeName(socketDir.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
     QDir::setCurrent(work.path());
     if (!copyTree(QString::fromLocal8Bit(argv[3]), QStringLiteral("resources")) ||
         !QFile::link(QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath(), QStringLiteral("Curvewright"))) {
@@ -86,14 +93,27 @@ int main(int argc, char* argv[])
 
     int exitCode = 0;
     {
-        DataSource source;
+        MainWindow window;
+        window.show();
+        window.setupViews();
+        // How late a 20 ms timer on the GUI thread ever fires.
+        QElapsedTimer tick;
+        qint64 worstLateMs = 0;
+        QTimer probe;
+        probe.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            worstLateMs = std::max(worstLateMs, tick.restart() - 20);
+        });
+        tick.start();
+        probe.start(20);
+
         QElapsedTimer clock;
         clock.start();
-        source.addMusicLibraryFolders({music});
+        window.songList()->addMusicLibraryFolders({music});
         double stored = -1;
         while (true) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
-            const MusicInfoList songs = source.getMusicList();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            const MusicInfoList songs = window.songList()->getMusicList();
             if (stored < 0 && songs.size() == files.size())
                 stored = clock.elapsed() / 1000.0;
             if (songs.size() == files.size() && imagesDrawn(songs) == files.size())
@@ -103,7 +123,6 @@ int main(int argc, char* argv[])
                 exitCode = 1;
                 break;
             }
-            QThread::msleep(20);
         }
         const double wall = clock.elapsed() / 1000.0;
         const int n = files.size();
@@ -113,9 +132,8 @@ int main(int argc, char* argv[])
                     stored, stored / n, stored / decode);
         std::printf("last tracking image drawn:      %7.2f s (%.3f s per song, %.2f x decode)\n",
                     wall, wall / n, wall / decode);
-        source.stopWork();
+        std::printf("window: a 20 ms timer was at most %lld ms late (target 100 ms)\n",
+                    static_cast<long long>(worstLateMs));
     }
-    if (TIRProcessSingleton* client = TIRProcessSingleton::getInstance())
-        client->terminate();
     return exitCode;
 }
