@@ -112,11 +112,11 @@ MusicInfoTable::MusicInfoTable(QList<MusicInfo*> list, QWidget* parent)
     header->setSectionsClickable(true);
     header->setSectionResizeMode(SongTableModel::TitleColumn, QHeaderView::Stretch);
     header->setSectionResizeMode(SongTableModel::ArtistColumn, QHeaderView::Stretch);
-    // Wide enough for the longest 'g' text of a value in [-1, 1], in bold.
+    // Wide enough for the longest 'g' text of a value in [-1, 1] ("-0.0974591"), in bold.
     QFont bold = table->font();
     bold.setWeight(QFont::Bold);
     const int numberWidth = qMax(
-        kNumberColumnWidth, QFontMetrics(bold).horizontalAdvance(QStringLiteral("-0.000000")) + 10);
+        kNumberColumnWidth, QFontMetrics(bold).horizontalAdvance(QStringLiteral("-0.0000000")) + 12);
     for (int column : {int(SongTableModel::ArousalColumn), int(SongTableModel::ValenceColumn)}) {
         header->setSectionResizeMode(column, QHeaderView::Fixed);
         header->resizeSection(column, numberWidth);
