@@ -1,4 +1,5 @@
 #include "MusicInfo.h"
+#include "ParentWatch.h"
 #include "QsLog.h"
 #include "RunLog.h"
 #include "TIRHandler.h"
@@ -27,6 +28,7 @@ int main(int argc, char* argv[])
     LOG_INFO() << "Program started";
     LOG_INFO() << "Built with Qt" << QT_VERSION_STR << "running on" << qVersion();
 
+    ParentWatch parentWatch;
     TIRHandler handler(nullptr);
     return app.exec();
 }
