@@ -289,25 +289,27 @@ void MusicListContainer::shutdown()
     dataSource->stopWork();
 }
 
-void MusicListContainer::resetIfMoved(MusicInfo* mi)
+bool MusicListContainer::resetIfMoved(MusicInfo* mi)
 {
     // Both values must differ; a song moved along one axis only keeps its place.
     if (mi->arousal() == mi->predictedArousal() || mi->valence() == mi->predictedValence())
-        return;
+        return false;
     mi->setArousal(mi->predictedArousal());
     mi->setValence(mi->predictedValence());
-    persist(mi);
+    dataSource->persist(mi);
+    return true;
 }
 
 void MusicListContainer::resetClassificationOf(MusicInfo* mi)
 {
     QMutexLocker lock(&listMutex);
-    if (mi)
-        resetIfMoved(mi);
+    if (mi && resetIfMoved(mi))
+        notifyMusicListers(true);
 }
 
 void MusicListContainer::resetClassifications()
 {
+    // The views are refilled once, not once per song put back.
     QMutexLocker lock(&listMutex);
     const MusicInfoList library = allSongs;
     for (MusicInfo* mi : library)

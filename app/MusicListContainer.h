@@ -109,7 +109,8 @@ private:
     void useLibraryAsBase();
     void showPlaylist(const MusicInfoList& playlist);
     void applySearch(const QString& text);
-    void resetIfMoved(MusicInfo* mi);
+    // Puts a song moved on both axes back and stores it; true when it moved.
+    bool resetIfMoved(MusicInfo* mi);
     MusicInfo* nextSong() const;
     MusicInfo* previousSong() const;
     int shuffledPosition() const;

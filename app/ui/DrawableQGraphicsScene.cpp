@@ -116,6 +116,14 @@ void DrawableQGraphicsScene::clearElectedPointsIfAny()
     electedPointItems.clear();
 }
 
+void DrawableQGraphicsScene::cancelPress()
+{
+    songPressed = false;
+    songMoved = false;
+    pressedItem = nullptr;
+    drawing = false;
+}
+
 void DrawableQGraphicsScene::addSongItem(QGraphicsItem* disc)
 {
     disc->setScale(1.0 / zoom);

@@ -39,6 +39,8 @@ public:
     // Product of every factor the view has been scaled by.
     double zoomLevel() const { return zoom; }
     bool isSongPressed() const { return songPressed; }
+    // Forgets a press whose release went elsewhere (a menu or a dialog took it).
+    void cancelPress();
     QGraphicsItem* pressedSongItem() const { return pressedItem; }
     // Positions sampled at the last release; empty before the first.
     QList<QPointF> electedPoints() const { return electedPointPositions; }

@@ -26,6 +26,7 @@
 #include <QScreen>
 #include <QSpacerItem>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTextBrowser>
 #include <QTime>
 #include <QVBoxLayout>
@@ -103,6 +104,18 @@ void MainWindow::buildForm()
 void MainWindow::retranslate()
 {
     setWindowTitle(tr("Affectune"));
+}
+
+bool MainWindow::event(QEvent* event)
+{
+    // A menu's status tip replaces the note while it is shown; when the tip
+    // goes, the note (the work going on, say) comes back.
+    if (event->type() == QEvent::StatusTip) {
+        const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
+        statusBar()->showMessage(tip.isEmpty() ? lastNote : tip);
+        return true;
+    }
+    return QMainWindow::event(event);
 }
 
 void MainWindow::changeEvent(QEvent* event)
@@ -317,10 +330,18 @@ void MainWindow::setingsDialogClosed(DefinitionsDialog* dialog)
 
 void MainWindow::manageFolders()
 {
-    FoldersManagerDialog dialog(musicListContainer->getMusicFolders(), this);
+    const QStringList before = musicListContainer->getMusicFolders();
+    FoldersManagerDialog dialog(before, this);
     if (dialog.exec() == QDialog::Accepted) {
+        // What the list holds at OK decides: a folder removed and added back
+        // in one visit stays, with its songs and their corrections.
+        const QStringList listed = dialog.listedFolders();
+        QStringList removed;
+        for (const QString& folder : dialog.removedFolders())
+            if (!listed.contains(folder))
+                removed << folder;
         musicListContainer->addMusicLibraryFolders(dialog.folders());
-        musicListContainer->removeMusicLibraryFolders(dialog.removedFolders());
+        musicListContainer->removeMusicLibraryFolders(removed);
     }
     saveSettings();
 }
@@ -389,8 +410,11 @@ void MainWindow::reTrainModel()
                                 "aplication while the operation is performed.")))
         return;
     showNote(QStringLiteral("Retrain in progress. Please wait..."));
+    const QString inProgress = lastNote;
     const bool trained = musicListContainer->reTrainModels();
-    showNote(trained ? QStringLiteral("Retrain finished.")
+    // A note the song list left on the way (songs left out) is kept beside.
+    const QString said = lastNote == inProgress ? QString() : QLatin1Char(' ') + lastNote;
+    showNote(trained ? QStringLiteral("Retrain finished.") + said
                      : QStringLiteral("Retrain failed: the models could not be trained; every song "
                                       "keeps its values."));
 }
@@ -454,6 +478,7 @@ void MainWindow::changeWorkingState(bool isWorking, int min_left)
 
 void MainWindow::showNote(const QString& text)
 {
+    lastNote = text;
     statusBar()->showMessage(text);
     // A retraining blocks the event loop; its note must be on screen first.
     statusBar()->repaint();

@@ -46,6 +46,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private slots:
     void musicDoubleClicked(MusicInfo* mi);
@@ -86,6 +87,8 @@ private:
     ThayerPlot* thayerPlot = nullptr;
     bool viewsReady = false;
     bool altAlone = false;
+    // The last note shown, which a menu's status tip may hide for a while.
+    QString lastNote;
     QPushButton* demoButton = nullptr;
 
     QBoxLayout* thayerPlotLayout = nullptr;

@@ -112,11 +112,11 @@ MusicInfoTable::MusicInfoTable(QList<MusicInfo*> list, QWidget* parent)
     header->setSectionsClickable(true);
     header->setSectionResizeMode(SongTableModel::TitleColumn, QHeaderView::Stretch);
     header->setSectionResizeMode(SongTableModel::ArtistColumn, QHeaderView::Stretch);
-    // Wide enough for the longest 'g' text of a value in [-1, 1] ("-0.0974591"), in bold.
+    // Wide enough for the longest 'g' text of a value in [-1, 1] ("-0.000123457"), in bold.
     QFont bold = table->font();
     bold.setWeight(QFont::Bold);
     const int numberWidth = qMax(
-        kNumberColumnWidth, QFontMetrics(bold).horizontalAdvance(QStringLiteral("-0.0000000")) + 12);
+        kNumberColumnWidth, QFontMetrics(bold).horizontalAdvance(QStringLiteral("-0.000123457")) + 12);
     for (int column : {int(SongTableModel::ArousalColumn), int(SongTableModel::ValenceColumn)}) {
         header->setSectionResizeMode(column, QHeaderView::Fixed);
         header->resizeSection(column, numberWidth);
@@ -305,6 +305,10 @@ void MusicInfoTable::selectMusic(MusicInfo* mi)
     table->clearSelection();
     markShown = true;
     applyMark();
+    // Return, the menu key and the arrows go on from the marked song.
+    const QModelIndex marked = model->index(model->rowOf(mi), 0);
+    table->selectionModel()->setCurrentIndex(marked, QItemSelectionModel::NoUpdate);
+    table->scrollTo(marked);
 }
 
 void MusicInfoTable::cellSingleClicked(int row, int column)

@@ -237,6 +237,8 @@ void MusicPlayerControls::display(MusicInfo* mi)
     musicInfoLabel->setFullText(mi->title());
     setButtonIcon(playPausePushButton, QStringLiteral("pause"), tr("Pause"));
     musicHorizontalSlider->setEnabled(true);
+    // Every song has a player of its own: it gets the volume on show.
+    container->setVolume(muted ? 0.0 : volumeHorizontalSlider->value() / 100.0);
 }
 
 void MusicPlayerControls::pressPlayPause()

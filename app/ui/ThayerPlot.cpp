@@ -6,6 +6,7 @@
 #include "SvgIcon.h"
 #include "SongDisc.h"
 
+#include <QGuiApplication>
 #include <QAction>
 #include <QBrush>
 #include <QContextMenuEvent>
@@ -166,6 +167,10 @@ QGraphicsItem* ThayerPlot::discOf(int i) const
 void ThayerPlot::setMusicList(MusicInfoList list, bool /*doSort*/)
 {
     QMutexLocker lock(&listMutex);
+    // A press whose release a popup or a dialog took is over: waiting for
+    // its release would keep records the list may have deleted.
+    if (scene->isSongPressed() && !(QGuiApplication::mouseButtons() & Qt::LeftButton))
+        scene->cancelPress();
     if (scene->isSongPressed()) {
         // A drag is never interrupted; the list is shown on release.
         pendingList = list;

@@ -457,7 +457,8 @@ private slots:
         QCOMPARE(again->valence(), -0.2);
         QCOMPARE(one->valence(), -0.4);
         QCOMPARE(still->arousal(), 0.5);
-        QCOMPARE(rig.view.updates(), before + 3);
+        // One refill for the whole reset, not one per song put back.
+        QCOMPARE(rig.view.updates(), before + 1);
     }
 
     // The source may signal while it is deleted; the list is gone by then.

@@ -127,8 +127,8 @@ private slots:
         QPushButton* play = rig.button("playPausePushButton");
         QSlider* position = rig.child<QSlider>("musicHorizontalSlider");
         rig.click(play);
-        // Nothing loaded: the song list starts the table's first song.
-        QCOMPARE(rig.source->calls, words("play Alpha"));
+        // Nothing loaded: the song list starts the table's first song, at the bar's volume.
+        QCOMPARE(rig.source->calls, words("play Alpha|setVolume 1"));
         QCOMPARE(rig.child<QLabel>("musicInfoLabel")->toolTip(), QStringLiteral("Alpha"));
         QCOMPARE(rig.iconOf(play), QStringLiteral("pause"));
         QCOMPARE(play->toolTip(), QStringLiteral("Pause"));
@@ -162,15 +162,15 @@ private slots:
         rig.click(rig.button("fowardPushButton"));
         rig.click(rig.button("fowardPushButton"));
         rig.click(rig.button("backwardPushButton"));
-        QCOMPARE(rig.source->calls, words("play Alpha|play Bravo|play Alpha"));
+        QCOMPARE(rig.source->calls.filter(QStringLiteral("play ")), words("play Alpha|play Bravo|play Alpha"));
         QCOMPARE(rig.child<QLabel>("musicInfoLabel")->toolTip(), QStringLiteral("Alpha"));
         // The media-key slots do the same.
         rig.controls.pressFoward();
         rig.controls.pressBackward();
         rig.controls.pressPlayPause();
         rig.controls.pressStop();
-        QCOMPARE(rig.source->calls.mid(3),
-                 words("play Bravo|play Alpha|tooglePlayPause|stop"));
+        const QStringList calls = rig.source->calls.filter(QRegularExpression(QStringLiteral("^(?!setVolume)")));
+        QCOMPARE(calls.mid(3), words("play Bravo|play Alpha|tooglePlayPause|stop"));
     }
 
     void timeLabel_data()
@@ -264,6 +264,14 @@ private slots:
         QTest::keyClick(volume, Qt::Key_Right);
         QCOMPARE(rig.source->calls.last(), QStringLiteral("setVolume 0.41"));
         QCOMPARE(volume->toolTip(), QStringLiteral("41%"));
+
+        // Every song gets a player of its own: the next one keeps the bar's
+        // volume, and stays silent while the bar says muted.
+        rig.click(rig.button("fowardPushButton"));
+        QCOMPARE(rig.source->calls.mid(rig.source->calls.size() - 2), words("play Alpha|setVolume 0.41"));
+        rig.click(mute);
+        rig.click(rig.button("fowardPushButton"));
+        QCOMPARE(rig.source->calls.mid(rig.source->calls.size() - 2), words("play Bravo|setVolume 0"));
     }
 
     void shuffleButtonShowsTheMode()
@@ -287,7 +295,7 @@ private slots:
         QPushButton* next = rig.button("fowardPushButton");
         next->setFocus();
         QTest::keyClick(next, Qt::Key_Space);
-        QCOMPARE(rig.source->calls, words("play Alpha"));
+        QCOMPARE(rig.source->calls.filter(QStringLiteral("play ")), words("play Alpha"));
     }
 
     void longTitlesAreShortened()
