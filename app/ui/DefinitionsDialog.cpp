@@ -130,21 +130,28 @@ DefinitionsDialog::DefinitionsDialog(QWidget* parent)
 void DefinitionsDialog::setPlaylistSize(int n)
 {
     nSpinBox->setValue(n);
+    givenSize = n;
+    shownSize = nSpinBox->value();
 }
 
 int DefinitionsDialog::playlistSize() const
 {
-    return nSpinBox->value();
+    // A value the boxes cannot show (no limit, 150, a finer threshold) goes
+    // back as it came unless the user changed it.
+    return nSpinBox->value() == shownSize ? givenSize : nSpinBox->value();
 }
 
 void DefinitionsDialog::setThreshold(double threshold)
 {
     thresholdDoubleSpinBox->setValue(threshold);
+    givenThreshold = threshold;
+    shownThreshold = thresholdDoubleSpinBox->value();
 }
 
 double DefinitionsDialog::threshold() const
 {
-    return thresholdDoubleSpinBox->value();
+    return thresholdDoubleSpinBox->value() == shownThreshold ? givenThreshold
+                                                            : thresholdDoubleSpinBox->value();
 }
 
 void DefinitionsDialog::thresholdValueChanged(int value)

@@ -53,4 +53,9 @@ private:
     QSlider* thresholdHorizontalSlider;
     QSpinBox* nSpinBox;
     QDoubleSpinBox* thresholdDoubleSpinBox;
+    // What the window was given, and what its boxes made of it.
+    int givenSize = 0;
+    int shownSize = 0;
+    double givenThreshold = 0.0;
+    double shownThreshold = 0.0;
 };

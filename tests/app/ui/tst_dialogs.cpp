@@ -262,6 +262,33 @@ private slots:
         QCOMPARE(thresholdAtClose, 0.25);
     }
 
+    void valuesTheBoxesCannotShowGoBackUnchanged_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<double>("threshold");
+        QTest::newRow("no limit") << -1 << 0.35;
+        QTest::newRow("above the box") << 150 << 1.5;
+        QTest::newRow("finer than the box") << 20 << 0.355;
+    }
+
+    void valuesTheBoxesCannotShowGoBackUnchanged()
+    {
+        QFETCH(int, size);
+        QFETCH(double, threshold);
+        DefinitionsDialog dialog;
+        dialog.setPlaylistSize(size);
+        dialog.setThreshold(threshold);
+        QVERIFY(WidgetTest::showAndWait(&dialog));
+        // Opened and closed without a change: the settings stay as they were.
+        click(child<QPushButton>(&dialog, "cancelButton"));
+        QCOMPARE(dialog.playlistSize(), size);
+        QCOMPARE(dialog.threshold(), threshold);
+        // A change is taken as typed.
+        dialog.setPlaylistSize(size);
+        typeInto(child<QSpinBox>(&dialog, "nSpinBox"), QStringLiteral("9"));
+        QCOMPARE(dialog.playlistSize(), 9);
+    }
+
     void avDialogBoxes()
     {
         AVEditDialog dialog;
