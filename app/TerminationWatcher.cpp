@@ -4,6 +4,7 @@
 
 #include <QSocketNotifier>
 
+#include <cerrno>
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -15,16 +16,18 @@ const int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 void onSignal(int number)
 {
+    const int savedErrno = errno;
     const char byte = static_cast<char>(number);
     // Nothing else is safe in a signal handler; a full socket drops a repeat.
     [[maybe_unused]] const ssize_t n = ::write(g_sockets[0], &byte, 1);
+    errno = savedErrno;
 }
 
 } // namespace
 
 TerminationWatcher::TerminationWatcher(QObject* parent) : QObject(parent)
 {
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_sockets) != 0) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_sockets) != 0) {
         LOG_WARN() << "[TerminationWatcher] cannot watch for termination signals";
         return;
     }
@@ -34,13 +37,19 @@ TerminationWatcher::TerminationWatcher(QObject* parent) : QObject(parent)
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (int number : kSignals)
-        ::sigaction(number, &action, nullptr);
+    for (int number : kSignals) {
+        // Started under nohup or in the background of a script: keep ignoring.
+        struct sigaction old = {};
+        if (::sigaction(number, nullptr, &old) == 0 && old.sa_handler == SIG_IGN)
+            continue;
+        if (::sigaction(number, &action, nullptr) == 0)
+            installed.append(number);
+    }
 }
 
 TerminationWatcher::~TerminationWatcher()
 {
-    for (int number : kSignals)
+    for (int number : qAsConst(installed))
         std::signal(number, SIG_DFL);
     for (int& fd : g_sockets) {
         if (fd >= 0)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 
 class QSocketNotifier;
@@ -24,4 +25,5 @@ private slots:
 
 private:
     QSocketNotifier* notifier = nullptr;
+    QList<int> installed;
 };

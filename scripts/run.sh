@@ -13,7 +13,13 @@ cmake --build build -j "$(nproc)"
 # the database, the caches and the logs are the user's and stay as an earlier
 # run left them; the factory files are refreshed.
 mkdir -p run/resources
-cp -rn resources/. run/resources/
+# File by file: "cp -n" fails on some systems when it skips a file.
+(cd resources && find . -type f) | while IFS= read -r f; do
+  if [ ! -e "run/resources/$f" ]; then
+    mkdir -p "$(dirname "run/resources/$f")"
+    cp "resources/$f" "run/resources/$f"
+  fi
+done
 cp -r resources/icons resources/scripts run/resources/
 cp resources/moodtrack/default.PNG run/resources/moodtrack/
 for f in default_arousal_model.svm default_valence_model.svm norm_tracking.dat arousal_tracking.svm valence_tracking.svm; do

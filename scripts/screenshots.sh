@@ -41,7 +41,7 @@ start_app() {
   Xvfb ":$1" -screen 0 "$2" -nolisten tcp >/dev/null 2>&1 &
   xvfb_pid=$!
   sleep 1
-  (cd "$run" && DISPLAY=":$1" QT_SCALE_FACTOR="${3:-1}" ./Affectune >"$work/app.log" 2>&1) &
+  (cd "$run" && DISPLAY=":$1" QT_SCALE_FACTOR="${3:-1}" exec ./Affectune >"$work/app.log" 2>&1) &
   app_pid=$!
   export DISPLAY=":$1"
 }

@@ -170,6 +170,15 @@ void MainWindow::createMenus()
 
 MainWindow::~MainWindow()
 {
+    // A demo library being made is abandoned; its end must not reach a
+    // window that is going.
+    if (demoGenerator) {
+        demoGenerator->disconnect(this);
+        demoGenerator->terminate();
+        if (!demoGenerator->waitForFinished(3000))
+            demoGenerator->kill();
+        demoGenerator->waitForFinished(3000);
+    }
     saveSettings();
     // The worker may still be sending a job: it stops before the generator does.
     musicListContainer->shutdown();
@@ -242,6 +251,7 @@ void MainWindow::makeDemoLibrary()
     demoButton->setText(tr("Making the demo library..."));
     const QString folder = demoFolder();
     auto* generator = new QProcess(this);
+    demoGenerator = generator;
     generator->setProcessChannelMode(QProcess::MergedChannels);
     connect(generator, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
             [this, generator, folder](int code, QProcess::ExitStatus status) {
@@ -262,6 +272,7 @@ void MainWindow::makeDemoLibrary()
 
 void MainWindow::demoLibraryMade(const QString& folder, bool made, const QString& why)
 {
+    demoGenerator = nullptr;
     if (!made) {
         showNote(tr("The demo library could not be made: %1").arg(why));
         demoButton->setText(tr("Add a demo library"));

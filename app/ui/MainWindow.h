@@ -11,6 +11,7 @@ class MusicPlayerControls;
 class QAction;
 class QBoxLayout;
 class QMenu;
+class QProcess;
 class QPushButton;
 class SearchBar;
 class ThayerPlot;
@@ -90,6 +91,7 @@ private:
     // The last note shown, which a menu's status tip may hide for a while.
     QString lastNote;
     QPushButton* demoButton = nullptr;
+    QProcess* demoGenerator = nullptr;
 
     QBoxLayout* thayerPlotLayout = nullptr;
     QBoxLayout* mainLayout = nullptr;
