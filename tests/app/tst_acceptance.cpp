@@ -126,15 +126,7 @@ private slots:
         QVERIFY(m_work.isValid() && m_home.isValid());
         QVERIFY(QDir().mkpath(m_home.filePath(QStringLiteral("tmp"))));
         // The shipped tree, as the run command prepares it.
-        const QDir shipped(QStringLiteral(AFFECTUNE_RESOURCES_DIR));
-        for (const QString& sub : {QStringLiteral("icons"), QStringLiteral("mer_data"),
-                                   QStringLiteral("moodtrack"), QStringLiteral("scripts")}) {
-            QVERIFY(QDir().mkpath(path(QStringLiteral("resources/") + sub)));
-            for (const QString& name : QDir(shipped.filePath(sub)).entryList(QDir::Files))
-                QVERIFY(QFile::copy(shipped.filePath(sub + QLatin1Char('/') + name),
-                                    path(QStringLiteral("resources/%1/%2").arg(sub, name))));
-        }
-        QVERIFY(QDir().mkpath(path(QStringLiteral("resources/mer_data/song_data_cache"))));
+        QVERIFY(TestFiles::prepareWorkingDir(QStringLiteral(AFFECTUNE_RESOURCES_DIR), m_work.path()));
         QVERIFY(QFile::link(QStringLiteral(AFFECTUNE_BINARY), path(QStringLiteral("Affectune"))));
         QVERIFY(QFile::link(QStringLiteral(CURVEWRIGHT_BINARY), path(QStringLiteral("Curvewright"))));
 

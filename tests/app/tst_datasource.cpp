@@ -132,17 +132,7 @@ private slots:
         // A sink that plays in real time, so that a song is still playing while it is handled.
         qputenv("PHONON_GST_AUDIOSINK", "fake");
         QVERIFY(QDir::setCurrent(m_work.path()));
-        QDir here;
-        for (const char* dir : {"resources/mer_data/song_data_cache", "resources/moodtrack",
-                                "resources/logs", "resources/scripts"})
-            QVERIFY(here.mkpath(QLatin1String(dir)));
-        const QString shipped = QStringLiteral(AFFECTUNE_RESOURCES_DIR);
-        for (const QString& name : files(shipped + QStringLiteral("/mer_data")))
-            QVERIFY(QFile::copy(shipped + QStringLiteral("/mer_data/") + name,
-                                QStringLiteral("resources/mer_data/") + name));
-        for (const char* f : {"moodtrack/default.PNG", "scripts/create_database.sql"})
-            QVERIFY(QFile::copy(shipped + QLatin1Char('/') + QLatin1String(f),
-                                QStringLiteral("resources/") + QLatin1String(f)));
+        QVERIFY(TestFiles::prepareWorkingDir(QStringLiteral(AFFECTUNE_RESOURCES_DIR), m_work.path()));
         QVERIFY(QFile::link(QStringLiteral(CURVEWRIGHT_BINARY), QStringLiteral("Curvewright")));
 
         // A small library as users have it: non-ASCII names, an untitled file,

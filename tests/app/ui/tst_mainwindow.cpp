@@ -79,15 +79,7 @@ private slots:
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
         qputenv("TMPDIR", QFile::encodeName(m_socket.path()));
         QVERIFY(QDir::setCurrent(m_work.path()));
-        const QDir shipped(QStringLiteral(AFFECTUNE_RESOURCES_DIR));
-        for (const QString& sub : {QStringLiteral("icons"), QStringLiteral("mer_data"),
-                                   QStringLiteral("moodtrack"), QStringLiteral("scripts")}) {
-            QVERIFY(QDir().mkpath(QStringLiteral("resources/") + sub));
-            for (const QString& name : QDir(shipped.filePath(sub)).entryList(QDir::Files))
-                QVERIFY(QFile::copy(shipped.filePath(sub + QLatin1Char('/') + name),
-                                    QStringLiteral("resources/%1/%2").arg(sub, name)));
-        }
-        QVERIFY(QDir().mkpath(QStringLiteral("resources/mer_data/song_data_cache")));
+        QVERIFY(TestFiles::prepareWorkingDir(QStringLiteral(AFFECTUNE_RESOURCES_DIR), m_work.path()));
         QVERIFY(QFile::link(QStringLiteral(CURVEWRIGHT_BINARY), QStringLiteral("Curvewright")));
 
         // The songs the stand-in demo generator puts into the user's music folder.
