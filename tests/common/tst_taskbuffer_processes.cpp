@@ -11,6 +11,7 @@
 #include <QThread>
 #include <QtTest>
 
+#include <climits>
 #include <memory>
 #include <thread>
 
@@ -90,6 +91,15 @@ QStringList bufferLines()
     QStringList lines = QString::fromUtf8(content).split(QLatin1Char('\n'));
     lines.removeLast();
     return lines;
+}
+
+// The buffer's number of lines, or INT_MAX while it reads as missing, empty or torn.
+int wholeLineCount()
+{
+    const QByteArray content = TaskBufferDir::state(kBuffer);
+    if (content == TaskBufferDir::absent() || !content.endsWith('\n'))
+        return INT_MAX;
+    return content.count('\n');
 }
 
 // Lines grouped by their series, each group in buffer order.
@@ -197,7 +207,11 @@ private slots:
         Worker generator({QStringLiteral("remove"), QStringLiteral("old"), QString::number(total)});
         QCOMPARE(generator.readLine(), QByteArray("ready"));
         generator.send("go");
-        while (generator.running() && bufferLines().size() > total - removals)
+        // Only a whole, present buffer counts: a read that catches the file
+        // missing or empty for a moment (some file systems show a rename that
+        // way) would otherwise stop the generator too early.
+        int seen = INT_MAX;
+        while (generator.running() && (seen = wholeLineCount()) > total - removals)
             QThread::msleep(1);
         generator.kill();
 
@@ -205,7 +219,10 @@ private slots:
         const QStringList lines = bufferLines();
         QVERIFY2(content == TaskBufferDir::absent() || content.endsWith('\n'), "a torn line");
         QCOMPARE(lines, jobs(QStringLiteral("old"), total - lines.size(), total));
-        QVERIFY(lines.size() <= total - removals);
+        QVERIFY2(seen <= total - removals, qPrintable(QString::number(seen)));
+        // The kill never brings back a job that was already removed.
+        QVERIFY2(lines.size() <= seen, qPrintable(QStringLiteral("%1 lines after the kill, %2 before")
+                                                      .arg(lines.size()).arg(seen)));
     }
 
     // A program that dies holding the lock does not block the other: the lock
