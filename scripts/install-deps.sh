@@ -1,6 +1,11 @@
 #!/usr/bin/env bash
 # Installs every Debian package the project needs to build, test and run.
 # Safe to run again: apt-get skips what is already there.
+#
+#   bash scripts/install-deps.sh [models]
+#
+# "models" adds what rebuilding the factory models needs: more sound fonts, a
+# decoder for Opus and Ogg, and the game soundtracks used as real recordings.
 set -euo pipefail
 
 packages=(
@@ -11,6 +16,12 @@ packages=(
   lame xvfb xauth imagemagick xdotool fonts-dejavu-core fonts-wqy-microhei python3
   fluidsynth fluid-soundfont-gm sox locales
 )
+if [ "${1:-}" = "models" ]; then
+  packages+=(
+    ffmpeg musescore-general-soundfont timgm6mb-soundfont
+    warzone2100-music hedgewars-data asc-music
+  )
+fi
 
 if [ "$(id -u)" -eq 0 ]; then
   as_root=()

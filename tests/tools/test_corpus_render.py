@@ -12,9 +12,11 @@ import unittest
 sys.path.insert(0, os.environ.get("AFFECTUNE_CORPUS_TOOLS", os.path.join(
     os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "corpus")))
 
+import arrange  # noqa: E402
 import compose  # noqa: E402
 import design  # noqa: E402
 import midifile  # noqa: E402
+import produced  # noqa: E402
 import render  # noqa: E402
 
 SKIP = 77
@@ -66,6 +68,29 @@ class RenderTest(unittest.TestCase):
         loud, soft = self.results["loud"].level, self.results["soft"].level
         self.assertGreater(loud.rms_db, soft.rms_db + 10.0)
         self.assertLess(loud.peak_db, 0.0)
+
+    def test_produced_master_reaches_the_level_of_its_dynamics(self):
+        # The default sound font: the others come with the model builder's packages only.
+        masters = {}
+        for name, point in self.points.items():
+            prod = arrange.production(point)._replace(font=render.SOUND_FONT)
+            mid = os.path.join(self.tmp, name + "-produced.mid")
+            midifile.write(mid, arrange.arrange(point, prod))
+            seconds = compose.bar_count(point.bpm, arrange.CLIP_SECONDS) * 240 / point.bpm
+            target = produced.master_rms_db(point, prod)
+            job = render.Job(mid, mid[:-4] + ".mp3", loudness=render.Produced(
+                prod.reverb, prod.room, target, seconds), font=prod.font)
+            result = render.render_one(job)
+            with self.subTest(name):
+                self.assertIsNone(result.error)
+                master = render.measure(job.mp3)
+                masters[name] = master
+                # cut where the music ends: no silent ring-out (MP3 adds a frame or two)
+                self.assertAlmostEqual(master.seconds, seconds, delta=0.1)
+                self.assertLess(master.peak_db, 0.0)
+                # the limiter may take off a little of what the gain gave
+                self.assertLess(abs(master.rms_db - target), 4.0)
+        self.assertGreater(masters["loud"].rms_db, masters["soft"].rms_db + 8.0)
 
     def test_a_broken_midi_file_is_reported(self):
         bad = os.path.join(self.tmp, "bad.mid")

@@ -9,9 +9,11 @@ import unittest
 sys.path.insert(0, os.environ.get("AFFECTUNE_CORPUS_TOOLS", os.path.join(
     os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "corpus")))
 
+import arrange  # noqa: E402
 import compose  # noqa: E402
 import design  # noqa: E402
 import manifest  # noqa: E402
+import produced  # noqa: E402
 import midifile as mf  # noqa: E402
 import render  # noqa: E402
 import retimbre  # noqa: E402
@@ -226,6 +228,74 @@ class ComposeTest(unittest.TestCase):
             path = os.path.join(tmp, "clip.mid")
             mf.write(path, compose.compose(p, 61))
             self.assertEqual(mf.read(path), mf.parse(mf.serialize(compose.compose(p, 61))))
+
+
+def notes_by_channel(midi):
+    notes = {}
+    for e in midi.tracks[0]:
+        if mf.is_note_on(e.msg):
+            notes.setdefault(mf.channel(e.msg), []).append(e.msg[1])
+    return notes
+
+
+class ArrangeTest(unittest.TestCase):
+    def test_every_part_plays_in_its_register(self):
+        for p in design.sample_points(30, 11):
+            prod = arrange.production(p)
+            notes = notes_by_channel(arrange.arrange(p, prod))
+            with self.subTest(point=p.index):
+                self.assertTrue(all(abs(n - p.register) <= 10 for n in notes[arrange.MELODY]))
+                self.assertTrue(all(28 <= n <= 64 for n in notes[arrange.BASS]))
+                # the bass has its own part: the chords keep no note an octave under their root
+                self.assertGreater(min(notes[arrange.CHORDS]), max(notes[arrange.BASS]) - 25)
+                self.assertEqual(arrange.PAD in notes, prod.pad is not None)
+                self.assertEqual(arrange.DRUMS in notes, p.percussion != "none")
+
+    def test_full_kit_fills_before_every_fourth_bar(self):
+        p = design.sample_points(1, 3)[0]._replace(bpm=160.0, percussion="full", notes_per_beat=2)
+        midi = arrange.arrange(p, arrange.production(p))
+        bars = compose.bar_count(p.bpm, arrange.CLIP_SECONDS)
+        toms = [e.tick // (4 * compose.TICKS_PER_BEAT) for e in midi.tracks[0]
+                if mf.is_note_on(e.msg) and mf.channel(e.msg) == arrange.DRUMS
+                and e.msg[1] in arrange.TOMS]
+        self.assertEqual(sorted(set(toms)), [b for b in range(3, bars - 1, 4)])
+
+    def test_production_is_fixed_by_the_seed_and_leaves_the_cues_alone(self):
+        points = design.sample_points(40, 5)
+        self.assertEqual([arrange.production(p) for p in points],
+                         [arrange.production(p) for p in design.sample_points(40, 5)])
+        fonts = {arrange.production(p).font for p in points}
+        self.assertEqual(fonts, set(arrange.SOUND_FONTS))
+        for p in points:
+            prod = arrange.production(p)
+            with self.subTest(point=p.index):
+                self.assertEqual(mf.serialize(arrange.arrange(p, prod)),
+                                 mf.serialize(arrange.arrange(p, prod)))
+                self.assertTrue(arrange.REVERB[0] <= prod.reverb <= arrange.REVERB[1])
+
+    def test_master_level_follows_the_performed_dynamics(self):
+        p = design.sample_points(1, 8)[0]
+        prod = arrange.production(p)._replace(loudness_offset=0.0)
+        levels = [produced.master_rms_db(p._replace(velocity=v), prod)
+                  for v in range(design.VELOCITY[0], design.VELOCITY[1] + 1, 10)]
+        self.assertEqual(levels, sorted(levels))
+        self.assertAlmostEqual(levels[0], produced.QUIET_RMS_DB)
+        self.assertAlmostEqual(levels[-1], produced.LOUD_RMS_DB)
+
+    def test_mode_pairs_differ_in_mode_only(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            entries, jobs = produced.prepare_modes(tmp, points=6, seed=3)
+        self.assertEqual(len(entries), 12)
+        for major, minor in zip(entries[0::2], entries[1::2]):
+            with self.subTest(group=major["group"]):
+                self.assertEqual((major["mode"], minor["mode"]), ("major", "minor"))
+                self.assertEqual(major["group"], minor["group"])
+                self.assertEqual(major["arousal"], minor["arousal"])
+                self.assertAlmostEqual(float(major["valence"]) - float(minor["valence"]),
+                                       2 * design.VALENCE_WEIGHTS["mode"], delta=1e-3)
+                self.assertEqual((major["font"], major["programs"], major["reverb"]),
+                                 (minor["font"], minor["programs"], minor["reverb"]))
+        self.assertTrue(all(e["source"] == "modes-evaluation-only" for e in entries))
 
 
 class ManifestTest(unittest.TestCase):

@@ -35,26 +35,40 @@ def compose(point, program, seconds=CLIP_SECONDS):
     longer pieces than the corpus)."""
     rng = random.Random(point.seed)
     bars = bar_count(point.bpm, seconds)
-    progression = rng.choice(PROGRESSIONS[point.mode])
-    degrees = [progression[b % len(progression)] for b in range(bars - 1)] + [0]
-    chords = [_chord(point, d) for d in degrees]
+    chords = progression(point, bars, rng)
     events = _header(point, program)
-    events += _chord_part(point, chords, rng)
-    events += _melody_part(point, chords, rng)
+    events += chord_part(point, chords, rng)
+    events += melody_part(point, chords, rng)
     events += _drum_part(point, len(chords), rng)
+    return finish(events, bars, point.bpm)
+
+
+def progression(point, bars, rng):
+    """One chord per bar, from the mode's progressions, ending on the tonic."""
+    chosen = rng.choice(PROGRESSIONS[point.mode])
+    degrees = [chosen[b % len(chosen)] for b in range(bars - 1)] + [0]
+    return [_chord(point, d) for d in degrees]
+
+
+def tempo_events(bpm):
+    tempo = round(60_000_000 / bpm)
+    return [
+        mf.Event(0, bytes([0xFF, 0x51]) + tempo.to_bytes(3, "big")),
+        mf.Event(0, bytes([0xFF, 0x58, 4, 2, 24, 8])),
+    ]
+
+
+def finish(events, bars, bpm):
+    """The file of the events, ended after the last bar and the ring-out."""
     end = bars * 4 * TICKS_PER_BEAT
-    events.append(mf.Event(end + _ticks(TAIL_SECONDS, point.bpm), mf.END_OF_TRACK))
+    events.append(mf.Event(end + _ticks(TAIL_SECONDS, bpm), mf.END_OF_TRACK))
     # Note-offs first at equal ticks, so a repeated pitch is not cut short.
     events.sort(key=lambda e: (e.tick, not _is_note_off(e.msg)))
     return mf.MidiFile(0, TICKS_PER_BEAT, [events])
 
 
 def _header(point, program):
-    tempo = round(60_000_000 / point.bpm)
-    events = [
-        mf.Event(0, bytes([0xFF, 0x51]) + tempo.to_bytes(3, "big")),
-        mf.Event(0, bytes([0xFF, 0x58, 4, 2, 24, 8])),
-    ]
+    events = tempo_events(point.bpm)
     for chan in (MELODY, CHORDS):
         events += [
             mf.Event(0, bytes([0xC0 | chan, program])),
@@ -78,19 +92,19 @@ def _chord(point, degree):
     return sorted(set(pitches + [bass]))
 
 
-def _chord_part(point, chords, rng):
+def chord_part(point, chords, rng, channel=CHORDS):
     step = 4 if point.notes_per_beat < 1 else 2 if point.notes_per_beat < 2 else 1
     events = []
     for bar, chord in enumerate(chords):
         for beat in range(0, 4, step):
             start = (bar * 4 + beat) * TICKS_PER_BEAT
-            velocity = _velocity(point.velocity * 0.8, beat == 0, rng)
+            vel = vary_velocity(point.velocity * 0.8, beat == 0, rng)
             for pitch in chord:
-                events += _note(CHORDS, pitch, velocity, start, step, point.duty)
+                events += note_events(channel, pitch, vel, start, step, point.duty)
     return events
 
 
-def _melody_part(point, chords, rng):
+def melody_part(point, chords, rng, channel=MELODY):
     scale = set((point.tonic + s) % 12 for s in SCALES[point.mode])
     ladder = [p for p in range(point.register - 9, point.register + 10) if p % 12 in scale]
     slot = 1.0 / point.notes_per_beat
@@ -105,8 +119,8 @@ def _melody_part(point, chords, rng):
         if point.harmony == "dissonant" and rng.random() < CHROMATIC_SHARE:
             pitch += rng.choice((-1, 1))
         start = round(beat * TICKS_PER_BEAT)
-        velocity = _velocity(point.velocity, beat % 4 == 0, rng)
-        events += _note(MELODY, pitch, velocity, start, slot, point.duty)
+        vel = vary_velocity(point.velocity, beat % 4 == 0, rng)
+        events += note_events(channel, pitch, vel, start, slot, point.duty)
     return events
 
 
@@ -126,18 +140,18 @@ def _drum_part(point, bars, rng):
         for beat in range(4):
             start = (bar * 4 + beat) * TICKS_PER_BEAT
             if beat in (0, 2):
-                events += _hit(KICK, point.velocity, start, rng)
+                events += drum_hit(KICK, point.velocity, start, rng)
             if full and beat in (1, 3):
-                events += _hit(SNARE, point.velocity, start, rng)
+                events += drum_hit(SNARE, point.velocity, start, rng)
             for h in range(hats_per_beat):
-                events += _hit(CLOSED_HAT, point.velocity * 0.7, start + h * TICKS_PER_BEAT // hats_per_beat, rng)
+                events += drum_hit(CLOSED_HAT, point.velocity * 0.7, start + h * TICKS_PER_BEAT // hats_per_beat, rng)
         if full and bar == 0:
-            events += _hit(CRASH, point.velocity, bar * 4 * TICKS_PER_BEAT, rng)
+            events += drum_hit(CRASH, point.velocity, bar * 4 * TICKS_PER_BEAT, rng)
     return events
 
 
-def _hit(note, velocity, start, rng):
-    return _note(DRUMS, note, _velocity(velocity, False, rng), start, 0.25, 1.0)
+def drum_hit(note, velocity, start, rng):
+    return note_events(DRUMS, note, vary_velocity(velocity, False, rng), start, 0.25, 1.0)
 
 
 def _next_index(index, ladder, rng):
@@ -154,7 +168,7 @@ def _nearest_chord_tone(index, ladder, chord):
     return min(candidates, key=lambda i: abs(i - index)) if candidates else index
 
 
-def _note(chan, pitch, velocity, start, beats, duty):
+def note_events(chan, pitch, velocity, start, beats, duty):
     length = max(30, round(beats * duty * TICKS_PER_BEAT))
     pitch = max(0, min(127, pitch))
     return [
@@ -163,7 +177,7 @@ def _note(chan, pitch, velocity, start, beats, duty):
     ]
 
 
-def _velocity(base, accent, rng):
+def vary_velocity(base, accent, rng):
     return max(1, min(127, round(base + (8 if accent else 0) + rng.uniform(-6, 6))))
 
 

@@ -13,10 +13,13 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import arrange  # noqa: E402
 import generated  # noqa: E402
 import isovat  # noqa: E402
 import manifest  # noqa: E402
 import midifile  # noqa: E402
+import produced  # noqa: E402
+import real  # noqa: E402
 import render  # noqa: E402
 import vgmidi  # noqa: E402
 
@@ -32,7 +35,7 @@ def main(argv=None):
         return _fail("the output directory must lie outside the repository: " + out)
     try:
         status = 0
-        for corpus in (("vgmidi", "generated", "isovat") if args.corpus == "all" else (args.corpus,)):
+        for corpus in (tuple(BUILDERS) if args.corpus == "all" else (args.corpus,)):
             status |= BUILDERS[corpus](args, os.path.join(out, CORPUS_DIRS[corpus]))
         return status
     except (OSError, ValueError, render.RenderError) as e:
@@ -41,7 +44,7 @@ def main(argv=None):
 
 def _parser():
     p = argparse.ArgumentParser(description="Render the factory models' training corpora.")
-    p.add_argument("corpus", choices=("vgmidi", "generated", "isovat", "all"))
+    p.add_argument("corpus", choices=tuple(BUILDERS) + ("all",))
     p.add_argument("--out", default=DEFAULT_OUT, help="output directory (default %(default)s)")
     p.add_argument("--workers", type=_workers, default=MAX_WORKERS,
                    help="parallel renders, 1-%d (default %%(default)s)" % MAX_WORKERS)
@@ -54,6 +57,9 @@ def _parser():
     p.add_argument("--points", type=_positive, default=generated.DEFAULT_POINTS,
                    help="design points of the generated corpus (default %(default)s)")
     p.add_argument("--seed", type=int, default=generated.DEFAULT_SEED)
+    p.add_argument("--produced-points", type=_positive, default=produced.DEFAULT_POINTS,
+                   help="design points of the produced corpus (default %(default)s)")
+    p.add_argument("--produced-seed", type=int, default=produced.DEFAULT_SEED)
     p.add_argument("--keep-wav", action="store_true", help="keep the WAV beside every MP3")
     return p
 
@@ -96,6 +102,29 @@ def _build_generated(args, out):
     return _render(args, "generated", out, entries, jobs, start)
 
 
+def _check_fonts():
+    missing = [f for f in arrange.SOUND_FONTS if not os.path.isfile(f)]
+    if missing:
+        raise render.RenderError("missing sound fonts: " + ", ".join(missing) +
+                                 "; run scripts/install-deps.sh models")
+
+
+def _build_produced(args, out):
+    render.check_tools()
+    _check_fonts()
+    start = time.monotonic()
+    entries, jobs = produced.prepare(out, args.produced_points, args.produced_seed)
+    return _render(args, "produced", out, entries, jobs, start, produced.EXTRA_COLUMNS)
+
+
+def _build_modes(args, out):
+    render.check_tools()
+    _check_fonts()
+    start = time.monotonic()
+    entries, jobs = produced.prepare_modes(out)
+    return _render(args, "modes", out, entries, jobs, start, produced.EXTRA_COLUMNS)
+
+
 def _build_isovat(args, out):
     rows, skipped = isovat.build(args.isovat_dir, out)
     print("isovat-dev: %d clips listed for evaluation only in %s" % (
@@ -105,9 +134,20 @@ def _build_isovat(args, out):
     return 0 if rows else 1
 
 
-def _render(args, name, out, entries, jobs, start):
+def _build_real(args, out):
+    start = time.monotonic()
+    rows, failures = real.build(out, args.workers)
+    print("real: %d excerpts (plain and intenser) in %.1f s, unlabelled, never for training" % (
+        len(rows) // 2, time.monotonic() - start))
+    for source, error in failures:
+        print("  FAILED %s: %s" % (source, error))
+    print("  manifest: " + os.path.join(out, "manifest.csv"))
+    return 1 if failures or not rows else 0
+
+
+def _render(args, name, out, entries, jobs, start, extra_columns=("program",)):
     results = render.render_all(jobs, args.workers, args.keep_wav, _progress(name))
-    failures = manifest.write_corpus(out, entries, results, ("program",))
+    failures = manifest.write_corpus(out, entries, results, extra_columns)
     print(manifest.summarize(name, results, time.monotonic() - start))
     print("  manifest: " + os.path.join(out, "manifest.csv"))
     return 1 if failures else 0
@@ -125,8 +165,10 @@ def _fail(message):
     return 2
 
 
-BUILDERS = {"vgmidi": _build_vgmidi, "generated": _build_generated, "isovat": _build_isovat}
-CORPUS_DIRS = {"vgmidi": "vgmidi", "generated": "generated", "isovat": "isovat-dev"}
+BUILDERS = {"vgmidi": _build_vgmidi, "generated": _build_generated, "isovat": _build_isovat,
+            "produced": _build_produced, "modes": _build_modes, "real": _build_real}
+CORPUS_DIRS = {"vgmidi": "vgmidi", "generated": "generated", "isovat": "isovat-dev",
+               "produced": "produced", "modes": "produced-modes", "real": "real"}
 
 if __name__ == "__main__":
     sys.exit(main())

@@ -29,8 +29,10 @@ def write_corpus(out_dir, entries, results, extra_columns=()):
         if result.error:
             failures.append(result)
             continue
-        rows.append(entry)
         level = result.level
+        if "rms_db" in extra_columns:
+            entry = dict(entry, rms_db=level.rms_db)
+        rows.append(entry)
         levels.append({"path": entry["path"], "seconds": level.seconds,
                        "rms_db": level.rms_db, "peak_db": level.peak_db})
     write_csv(os.path.join(out_dir, "manifest.csv"), COLUMNS + tuple(extra_columns), rows)

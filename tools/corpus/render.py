@@ -22,14 +22,26 @@ MASTER_PEAK_DB = -1.0
 SILENCE_DB = -70.0
 
 # tags: None, or (title, artist, album) written by lame as an ID3v2 tag.
-# loudness: None masters to MASTER_PEAK_DB; a Loudness masters as an album is.
-Job = namedtuple("Job", "midi mp3 tags loudness", defaults=(None, None))
+# loudness: None masters to MASTER_PEAK_DB; a Loudness masters as an album is;
+# a Produced masters as a release is.
+# font: the General MIDI sound font.
+Job = namedtuple("Job", "midi mp3 tags loudness font", defaults=(None, None, None))
 Level = namedtuple("Level", "seconds rms_db peak_db")
 # Mastering for a set of files heard side by side: every render is brought
 # towards reference_db RMS but keeps the share `kept` of its distance from it,
 # so music played softly stays softer; the peak never exceeds MASTER_PEAK_DB.
 Loudness = namedtuple("Loudness", "reference_db kept")
 Result = namedtuple("Result", "job level error")
+# Production mastering: the room (sox reverb: reverberance and room scale, %),
+# bus compression, then gain through a limiter to the RMS level the music's
+# dynamics ask for, as loud as released music when it is played loud. The clip
+# is cut at `seconds`, so no silent ring-out follows the music.
+Produced = namedtuple("Produced", "reverb room rms_db seconds")
+FADE_SECONDS = 0.3
+# About 2.5:1 above -30 dB with a soft knee; slow enough to keep the transients.
+# Full arrangements sum to more than a melody over chords: the raw render must not clip.
+PRODUCED_GAIN = 0.25
+BUS_COMPRESSION = ("compand", "0.01,0.25", "6:-70,-70,-30,-30,0,-12", "0", "-90", "0.02")
 
 
 class RenderError(RuntimeError):
@@ -49,18 +61,15 @@ def render_one(job, keep_wav=False):
     wav = os.path.splitext(job.mp3)[0] + ".wav"
     raw = os.path.splitext(job.mp3)[0] + ".raw.wav"
     try:
-        _run(["fluidsynth", "-q", "-ni", "-g", str(GAIN), "-F", raw,
-              "-r", str(SAMPLE_RATE), SOUND_FONT, job.midi])
+        gain = PRODUCED_GAIN if isinstance(job.loudness, Produced) else GAIN
+        run_tool(["fluidsynth", "-q", "-ni", "-g", str(gain), "-F", raw,
+                  "-r", str(SAMPLE_RATE), job.font or SOUND_FONT, job.midi])
         level = measure(raw)
         if level.rms_db < SILENCE_DB:
             raise RenderError("silent render (RMS %.1f dBFS)" % level.rms_db)
-        # -R: the dither sox adds on the way back to 16 bits gets a fixed seed,
-        # so one MIDI file always gives the same MP3.
-        if job.loudness is None:
-            _run(["sox", "-R", raw, wav, "gain", "-n", str(MASTER_PEAK_DB)])
-        else:
-            _run(["sox", "-R", raw, wav, "gain", "%.2f" % master_gain_db(level, job.loudness)])
-        _run(["lame", "--quiet", "-b", str(MP3_BITRATE)] + _tag_args(job.tags) + [wav, job.mp3],
+        if _master(job, raw, wav, level):
+            level = measure(wav)  # a release is known by its master's level
+        run_tool(["lame", "--quiet", "-b", str(MP3_BITRATE)] + _tag_args(job.tags) + [wav, job.mp3],
              env=_utf8_env() if job.tags else None)
         return Result(job, level, None)
     except (RenderError, OSError) as e:
@@ -70,6 +79,30 @@ def render_one(job, keep_wav=False):
             os.remove(raw)
         if not keep_wav and os.path.exists(wav):
             os.remove(wav)
+
+
+def _master(job, raw, wav, level):
+    """True when the master's level is not the render's."""
+    # -R: the dither sox adds on the way back to 16 bits gets a fixed seed,
+    # so one MIDI file always gives the same MP3.
+    if job.loudness is None:
+        run_tool(["sox", "-R", raw, wav, "gain", "-n", str(MASTER_PEAK_DB)])
+    elif isinstance(job.loudness, Produced):
+        mix = os.path.splitext(wav)[0] + ".mix.wav"
+        try:
+            run_tool(["sox", "-R", raw, mix, "reverb", str(job.loudness.reverb), "50",
+                      str(job.loudness.room)] + list(BUS_COMPRESSION) +
+                     ["trim", "0", "%.3f" % job.loudness.seconds,
+                      "fade", "t", "0", "%.3f" % job.loudness.seconds, str(FADE_SECONDS)])
+            gain = job.loudness.rms_db - measure(mix).rms_db
+            run_tool(["sox", "-R", mix, wav, "gain", "-l", "%.2f" % gain])
+        finally:
+            if os.path.exists(mix):
+                os.remove(mix)
+        return True
+    else:
+        run_tool(["sox", "-R", raw, wav, "gain", "%.2f" % master_gain_db(level, job.loudness)])
+    return False
 
 
 def master_gain_db(level, loudness):
@@ -91,7 +124,7 @@ def render_all(jobs, workers, keep_wav=False, progress=None):
 
 def measure(wav):
     """Length in seconds, RMS and peak level in dBFS of a sound file (sox stats)."""
-    out = _run(["sox", wav, "-n", "stats"]).stderr
+    out = run_tool(["sox", wav, "-n", "stats"]).stderr
     fields = {}
     for line in out.splitlines():
         parts = line.split()
@@ -121,7 +154,7 @@ def _utf8_env():
     return dict(os.environ, LC_ALL="C.UTF-8")
 
 
-def _run(args, env=None):
+def run_tool(args, env=None):
     proc = subprocess.run(args, capture_output=True, text=True, env=env)
     if proc.returncode != 0:
         tail = (proc.stderr or proc.stdout).strip().splitlines()[-3:]

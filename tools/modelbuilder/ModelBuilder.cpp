@@ -3,12 +3,16 @@
 #include "ModelReport.h"
 #include "MoodExtractor.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <map>
+#include <random>
+#include <set>
 
 namespace fs = std::filesystem;
 using Sentio::MoodExtractor;
@@ -35,17 +39,6 @@ std::optional<double> label(const Clip& clip, bool arousal)
     return *v * targetScale(clip);
 }
 
-int levelRank(const std::string& level)
-{
-    if (level == "L" || level == "-1")
-        return 0;
-    if (level == "M" || level == "0")
-        return 1;
-    if (level == "H" || level == "1")
-        return 2;
-    return -1;
-}
-
 double mean(const std::vector<double>& v)
 {
     double s = 0;
@@ -63,10 +56,18 @@ std::string fixed(double v, int digits = 2)
 
 } // namespace
 
-double RecipeResult::choice(bool arousal) const
+double AxisResult::choice(bool arousal) const
 {
-    return arousal ? rankArousal.pairShare() + 0.01 * cvArousal.r
-                   : rankValence.pairShare() + 0.01 * cvValence.r;
+    // The isovat-dev ranking, the axis's invariance check on music the models
+    // never saw, and the spread on real recordings (up to that of
+    // cross-validation), weighed alike; cross-validation only breaks ties. A
+    // model that puts every real recording on one side of zero cannot place
+    // them on the plane.
+    const Moves& check = arousal ? outside.intenser : outside.modes;
+    const double outsideScore =
+        (outside.isovat.pairShare() + check.share() + std::min(1.0, spreadRatio())) / 3.0;
+    const bool bothSides = outside.realAbove > 0 && outside.realBelow > 0;
+    return outsideScore - (bothSides ? 0.0 : 1.0) + 0.001 * cv.r;
 }
 
 ModelBuilder::ModelBuilder(BuildOptions options)
@@ -83,7 +84,9 @@ int ModelBuilder::run()
     for (const std::string& manifest : m_options.manifests)
         for (Clip& clip : Manifest::read(manifest))
             m_training.push_back(std::move(clip));
-    m_isovat = Manifest::read(m_options.evaluation);
+    m_checks.emplace(m_store, Manifest::read(m_options.evaluation),
+                     m_options.real.empty() ? std::vector<Clip>() : Manifest::read(m_options.real),
+                     m_options.modes.empty() ? std::vector<Clip>() : Manifest::read(m_options.modes));
 
     const std::vector<Recipe> recipes = {
         {"vgmidi-piano", "VGMIDI phrases, piano renders only",
@@ -92,6 +95,12 @@ int ModelBuilder::run()
         {"generated", "designed clips only", [](const Clip& c) { return c.source == "generated"; }},
         {"vgmidi+generated", "VGMIDI phrases (every program) and designed clips",
          [](const Clip& c) { return c.source == "vgmidi" || c.source == "generated"; }},
+        {"produced", "designed clips in produced arrangements and masters",
+         [](const Clip& c) { return c.source == "produced"; }},
+        {"produced+generated", "produced and plain designed clips",
+         [](const Clip& c) { return c.source == "produced" || c.source == "generated"; }},
+        {"produced+vgmidi", "produced clips and VGMIDI phrases (every program)",
+         [](const Clip& c) { return c.source == "produced" || c.source == "vgmidi"; }},
     };
     std::vector<RecipeResult> results;
     for (const Recipe& recipe : recipes) {
@@ -102,9 +111,9 @@ int ModelBuilder::run()
     const RecipeResult* arousal = &results.front();
     const RecipeResult* valence = &results.front();
     for (const RecipeResult& r : results) {
-        if (r.clips > 0 && r.choice(true) > arousal->choice(true))
+        if (r.clips > 0 && r.arousal.choice(true) > arousal->arousal.choice(true))
             arousal = &r;
-        if (r.clips > 0 && r.choice(false) > valence->choice(false))
+        if (r.clips > 0 && r.valence.choice(false) > valence->valence.choice(false))
             valence = &r;
     }
     std::cout << "chosen: arousal " << arousal->recipe.name << ", valence " << valence->recipe.name << "\n";
@@ -115,7 +124,11 @@ int ModelBuilder::run()
         std::cerr << "training the factory models failed\n";
         return 1;
     }
-    ModelReport report{results, *arousal, *valence, tracking, m_training, m_isovat, m_options};
+    AxisResult baselineArousal, baselineValence;
+    baselineArousal.outside = m_checks->levelBaseline('A');
+    baselineValence.outside = m_checks->levelBaseline('V');
+    ModelReport report{results,  *arousal,         *valence,        tracking, baselineArousal,
+                       baselineValence, m_training, *m_checks, m_options};
     report.write(m_options.report);
     std::cout << "report written to " << m_options.report << "\n";
     return 0;
@@ -136,7 +149,7 @@ std::vector<Example> ModelBuilder::examples(const Recipe& recipe, bool arousal)
 
 RecipeResult ModelBuilder::evaluate(const Recipe& recipe)
 {
-    RecipeResult result{recipe, 0, {}, {}, {}, {}};
+    RecipeResult result{recipe, 0, {}, {}};
     const std::string model = m_options.work + "/evaluation.svm";
     for (bool arousal : {true, false}) {
         const std::vector<Example> ex = examples(recipe, arousal);
@@ -146,41 +159,54 @@ RecipeResult ModelBuilder::evaluate(const Recipe& recipe)
         std::vector<double> truth;
         for (const Example& e : ex)
             truth.push_back(e.target);
-        const Scores cv = Evaluation::score(Evaluation::crossValidate(ex, m_options.folds, model), truth);
+        const char axis = arousal ? 'A' : 'V';
+        AxisResult& out = arousal ? result.arousal : result.valence;
+        out.cv = Evaluation::score(Evaluation::crossValidate(ex, m_options.folds, model), truth);
+        out.isovat = resampledIsovat(ex, axis);
         Evaluation::train(ex, model);
-        const Ranking rank = rankIsovat(model, arousal ? 'A' : 'V', false);
-        (arousal ? result.cvArousal : result.cvValence) = cv;
-        (arousal ? result.rankArousal : result.rankValence) = rank;
+        out.outside = m_checks->measure(model, axis, false);
+        const Ranking& rank = out.outside.isovat;
         m_log << recipe.name << (arousal ? " arousal" : " valence") << ": " << ex.size()
-              << " clips, CV r " << fixed(cv.r) << " R2 " << fixed(cv.r2) << " sign "
-              << fixed(cv.signShare) << ", isovat pairs " << rank.pairsRight << "/" << rank.pairs
-              << " sets " << rank.setsRight << "/" << rank.sets << "\n";
+              << " clips, CV r " << fixed(out.cv.r) << " sd " << fixed(out.cv.sd) << ", isovat pairs "
+              << rank.pairsRight << "/" << rank.pairs << " (resampled " << fixed(out.isovat.mean, 1)
+              << " +- " << fixed(out.isovat.sd, 1) << "), real sd " << fixed(out.outside.real.sd)
+              << " (" << out.outside.realBelow << " below 0, " << out.outside.realAbove
+              << " above), intenser " << out.outside.intenser.right << "/" << out.outside.intenser.all
+              << ", modes " << out.outside.modes.right << "/" << out.outside.modes.all << "\n";
     }
     return result;
 }
 
-Ranking ModelBuilder::rankIsovat(const std::string& modelFile, char axis, bool windowed)
+// Retrained on random 80 % of the groups, the models show how far the
+// isovat-dev figure moves with the sample of training clips alone.
+Resampled ModelBuilder::resampledIsovat(const std::vector<Example>& examples, char axis)
 {
-    std::map<std::string, RankingSet> sets;
-    std::map<std::string, int> found;
-    for (const Clip& clip : m_isovat) {
-        const int level = levelRank(clip.extra("level"));
-        if (clip.extra("axis") != std::string(1, axis) || level < 0)
-            continue;
-        const std::optional<song_data> record = windowed ? m_store.windowed(clip) : m_store.whole(clip);
-        if (!record)
-            continue;
-        const double p = mean(Evaluation::predict({*record}, modelFile));
-        RankingSet& set = sets[clip.extra("set")];
-        set.name = clip.extra("set");
-        (level == 0 ? set.low : level == 1 ? set.medium : set.high) = p;
-        ++found[set.name];
+    std::vector<std::string> groups;
+    for (const Example& e : examples)
+        if (groups.empty() || groups.back() != e.group)
+            groups.push_back(e.group);
+    std::sort(groups.begin(), groups.end());
+    groups.erase(std::unique(groups.begin(), groups.end()), groups.end());
+    std::mt19937 random(4242);
+    const std::string model = m_options.work + "/resampled.svm";
+    std::vector<double> pairs;
+    for (int run = 0; run < m_options.resamples; ++run) {
+        std::shuffle(groups.begin(), groups.end(), random);
+        const std::set<std::string> kept(groups.begin(), groups.begin() + (groups.size() * 4 + 4) / 5);
+        std::vector<Example> sample;
+        for (const Example& e : examples)
+            if (kept.count(e.group))
+                sample.push_back(e);
+        if (Evaluation::train(sample, model))
+            pairs.push_back(m_checks->isovat(model, axis).pairsRight);
     }
-    std::vector<RankingSet> complete;
-    for (const auto& [name, set] : sets)
-        if (found[name] == 3)
-            complete.push_back(set);
-    return Evaluation::rank(complete);
+    Resampled r;
+    r.runs = static_cast<int>(pairs.size());
+    r.mean = mean(pairs);
+    for (double p : pairs)
+        r.sd += (p - r.mean) * (p - r.mean);
+    r.sd = pairs.size() > 1 ? std::sqrt(r.sd / static_cast<double>(pairs.size() - 1)) : 0.0;
+    return r;
 }
 
 bool ModelBuilder::writeFactoryModels(const Recipe& arousalRecipe, const Recipe& valenceRecipe)
@@ -265,7 +291,7 @@ void ModelBuilder::thinWindows(std::vector<song_data>& records, std::size_t wind
 // Every window of a clip carries the clip's value on the axis.
 bool ModelBuilder::trainTracking(const std::string& name, const std::vector<song_data>& all,
                                  const std::vector<std::optional<double>>& targets, char axis,
-                                 Ranking& ranking, std::size_t& rows)
+                                 OutsideFigures& figures, std::size_t& rows)
 {
     std::vector<song_data> records;
     std::vector<double> values;
@@ -280,7 +306,7 @@ bool ModelBuilder::trainTracking(const std::string& name, const std::vector<song
     const std::string model = "resources/mer_data/" + name;
     if (MoodExtractor::TrainRegressionModel(model, records, values) != 1)
         return false;
-    ranking = rankIsovat(model, axis, true);
+    figures = m_checks->measure(model, axis, true);
     return true;
 }
 

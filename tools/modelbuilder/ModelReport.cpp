@@ -20,13 +20,49 @@ std::string share(int right, int all)
            f2(all ? 100.0 * right / all : 0.0) + " %)";
 }
 
-void scoresRow(std::ostream& out, const std::string& name, const char* axis, const Scores& cv,
-               const Ranking& rank)
+std::string spread(const Scores& s)
 {
-    out << "| " << name << " | " << axis << " | " << cv.n << " | " << f2(cv.r2) << " | " << f2(cv.r)
-        << " | " << f2(100 * cv.signShare) << " % | " << f2(cv.min) << " .. " << f2(cv.max)
-        << " (sd " << f2(cv.sd) << ") | " << share(rank.pairsRight, rank.pairs) << " | "
-        << share(rank.setsRight, rank.sets) << " |\n";
+    return f2(s.min) + " .. " + f2(s.max) + " (sd " + f2(s.sd) + ")";
+}
+
+const Moves& check(const OutsideFigures& f, bool arousal)
+{
+    return arousal ? f.intenser : f.modes;
+}
+
+void inDomainRow(std::ostream& out, const std::string& name, const char* axis, const AxisResult& a)
+{
+    out << "| " << name << " | " << axis << " | " << a.cv.n << " | " << f2(a.cv.r2) << " | "
+        << f2(a.cv.r) << " | " << f2(100 * a.cv.signShare) << " % | " << spread(a.cv) << " |\n";
+}
+
+void outsideRow(std::ostream& out, const std::string& name, bool arousal, const AxisResult& a)
+{
+    const OutsideFigures& f = a.outside;
+    out << "| " << name << " | " << (arousal ? "arousal" : "valence") << " | "
+        << f.isovat.pairsRight << "/" << f.isovat.pairs << " | " << f2(a.isovat.mean) << " +- "
+        << f2(a.isovat.sd) << " | " << spread(f.real) << " | " << f2(a.spreadRatio()) << " | "
+        << f.realBelow << " / " << f.realAbove << " | " << share(check(f, arousal).right, check(f, arousal).all)
+        << " | " << f2(a.choice(arousal)) << " |\n";
+}
+
+void levelRow(std::ostream& out, bool arousal, const AxisResult& a)
+{
+    const OutsideFigures& f = a.outside;
+    out << "| RMS level (baseline) | " << (arousal ? "arousal" : "valence") << " | "
+        << f.isovat.pairsRight << "/" << f.isovat.pairs << " | | | | | "
+        << share(check(f, arousal).right, check(f, arousal).all) << " | |\n";
+}
+
+void trackingLine(std::ostream& out, const char* name, bool arousal, const OutsideFigures& f,
+                  const Scores& cv)
+{
+    out << "- " << name << ": isovat-dev pairs " << share(f.isovat.pairsRight, f.isovat.pairs)
+        << ", sets " << share(f.isovat.setsRight, f.isovat.sets) << "; real recordings "
+        << spread(f.real) << ", " << f2(cv.sd > 0 ? f.real.sd / cv.sd : 0.0)
+        << " of the song model's cross-validation spread, " << f.realBelow << " below and "
+        << f.realAbove << " above zero; " << (arousal ? "intenser copy raises it: " : "major above minor: ")
+        << share(check(f, arousal).right, check(f, arousal).all) << "\n";
 }
 
 } // namespace
@@ -45,30 +81,52 @@ void ModelReport::write(const std::string& fileName) const
         << "## Corpus\n\n";
     for (const auto& [source, count] : perSource)
         out << "- " << source << ": " << count << " clips\n";
-    out << "- isovat-dev (evaluation only, never trained on): " << isovat.size() << " clips\n\n"
+    out << "- isovat-dev (evaluation only, never trained on): " << checks.isovatClips().size() << " clips\n"
+        << "- real recordings (unlabelled, never trained on): " << checks.realClips().size() / 2
+        << " excerpts of Debian's game soundtracks, each with an intenser copy\n"
+        << "- major and minor (evaluation only): " << checks.modesClips().size() / 2
+        << " produced clips, each rendered in both modes\n\n"
         << "## Targets\n\n"
         << "VGMIDI labels are signs (+-1), not intensities: they are halved to +-0.5, \"clearly on\n"
         << "this side\" without claiming the edge of the plane. The designed clips' labels are\n"
         << "graded intensities on the plane already (weighted sums of coded cues, within +-0.95)\n"
-        << "and are taken as they are. The models' fixed epsilon of 0.1 makes a narrower target\n"
-        << "range (tried: the designed labels scaled by 0.6) squeeze the predictions together:\n"
-        << "arousal spread sd 0.08 instead of 0.13, with the same ranking figures.\n\n"
-        << "## Recipes\n\n"
+        << "and are taken as they are.\n\n"
+        << "## Recipes in cross-validation\n\n"
         << "Grouped " << options.folds << "-fold cross-validation (folds split by `group`: a VGMIDI piece with\n"
-        << "all its phrases and renders, or a design point with both its renders) and the\n"
-        << "isovat-dev ranking test (share of correctly ordered L/M/H pairs and of fully\n"
-        << "ordered sets). Spread: of the cross-validated predictions.\n\n"
-        << "| recipe | axis | clips | R2 | r | sign right | spread | isovat pairs | isovat sets |\n"
+        << "all its phrases and renders, or a design point with its renders). Spread: of the\n"
+        << "cross-validated predictions.\n\n"
+        << "| recipe | axis | clips | R2 | r | sign right | spread |\n"
+        << "|---|---|---|---|---|---|---|\n";
+    for (const RecipeResult& r : results) {
+        inDomainRow(out, r.recipe.name, "arousal", r.arousal);
+        inDomainRow(out, r.recipe.name, "valence", r.valence);
+    }
+    out << "\n## Recipes outside the corpus\n\n"
+        << "isovat: correctly ordered L/M/H pairs of the model trained on all the recipe's clips, and\n"
+        << "their mean +- sd over " << options.resamples << " models retrained on 80 % of the groups.\n"
+        << "Real: predictions on the real recordings, their spread over the spread in\n"
+        << "cross-validation (ratio), and how many lie below / above zero. Check: for arousal, the\n"
+        << "share of recordings whose louder, brighter and 15 % faster copy gets a higher value;\n"
+        << "for valence, the share of designed clips whose major render gets a higher value than\n"
+        << "the minor one. Score: the choice rule below.\n\n"
+        << "| recipe | axis | isovat pairs | resampled | real spread | ratio | below / above 0 | check | score |\n"
         << "|---|---|---|---|---|---|---|---|---|\n";
     for (const RecipeResult& r : results) {
-        scoresRow(out, r.recipe.name, "arousal", r.cvArousal, r.rankArousal);
-        scoresRow(out, r.recipe.name, "valence", r.cvValence, r.rankValence);
+        outsideRow(out, r.recipe.name, true, r.arousal);
+        outsideRow(out, r.recipe.name, false, r.valence);
     }
-    out << "\nRecipes:\n\n";
+    levelRow(out, true, levelArousal);
+    levelRow(out, false, levelValence);
+    out << "\nThe RMS level in dB of each file, taken as the prediction, is the baseline: on the\n"
+        << "intenser check it is right by construction (the copy is louder), so a recipe must come\n"
+        << "close to it there and beat it on the rankings.\n\nRecipes:\n\n";
     for (const RecipeResult& r : results)
         out << "- `" << r.recipe.name << "`: " << r.recipe.description << "\n";
-    out << "\nChosen, per axis, by the isovat pair share (cross-validated r breaks ties):\n"
-        << "arousal **" << arousal.recipe.name << "**, valence **" << valence.recipe.name << "**.\n"
+    out << "\nChosen per axis by the score: the mean of the isovat pair share, the axis's check and\n"
+        << "the spread ratio (capped at 1), minus 1 when the real recordings fall on one side of\n"
+        << "zero only; cross-validated r breaks ties and nothing else, because in-domain fit did\n"
+        << "not predict how the models transfer. Chosen: arousal **" << arousal.recipe.name
+        << "**, valence **" << valence.recipe.name << "**.\n"
         << "`norm.dat` is computed over the clips of both.\n\n"
         << "## Tracking models\n\n"
         << "`arousal_tracking.svm` and `valence_tracking.svm` are trained on windowed records of\n"
@@ -76,12 +134,10 @@ void ModelReport::write(const std::string& fileName) const
         << "axis: " << tracking.arousalRows << " and " << tracking.valenceRows
         << " windows, an even sample of all of them (LIBSVM's training\n"
         << "time grows with the square of the rows). `norm_tracking.dat` covers the windows of both.\n"
-        << "isovat-dev ranking with the mean of each clip's window predictions: arousal pairs "
-        << share(tracking.arousal.pairsRight, tracking.arousal.pairs) << ", sets "
-        << share(tracking.arousal.setsRight, tracking.arousal.sets) << "; valence pairs "
-        << share(tracking.valence.pairsRight, tracking.valence.pairs) << ", sets "
-        << share(tracking.valence.setsRight, tracking.valence.sets) << ".\n\n"
-        << "## Files\n\n"
+        << "The same figures on the mean of each clip's window predictions:\n\n";
+    trackingLine(out, "arousal", true, tracking.arousal, arousal.arousal.cv);
+    trackingLine(out, "valence", false, tracking.valence, valence.valence.cv);
+    out << "\n## Files\n\n"
         << "`norm.dat`, `default_arousal_model.svm`, `default_valence_model.svm` (copied to\n"
         << "`arousal_model.svm` and `valence_model.svm`), `norm_tracking.dat`,\n"
         << "`arousal_tracking.svm`, `valence_tracking.svm`, all in `resources/mer_data/`.\n\n"

@@ -13,8 +13,10 @@ struct ModelReport
     const RecipeResult& arousal;
     const RecipeResult& valence;
     const TrackingResult& tracking;
+    const AxisResult& levelArousal; // the RMS-level baseline
+    const AxisResult& levelValence;
     const std::vector<Clip>& training;
-    const std::vector<Clip>& isovat;
+    const OutsideChecks& checks;
     const BuildOptions& options;
 
     void write(const std::string& fileName) const;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Regenerates every shipped model and normalization table: renders the
-# training corpus (outside the repository), builds build_models, evaluates
+# Regenerates every shipped model and normalization table: installs the sound
+# fonts and the game soundtracks it uses, renders the training corpora and the
+# evaluation sets (outside the repository), builds build_models, evaluates
 # the recipes, trains the chosen ones and writes docs/models.md.
 #
 #   bash tools/modelbuilder/build_models.sh [--no-render] [--fresh]
@@ -21,7 +22,7 @@ if [ "${1:-}" = "--no-render" ]; then
   shift
 fi
 
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh models
 if [ "$render" = 1 ]; then
   python3 tools/corpus/corpus.py all --out "$corpus"
 fi
@@ -31,5 +32,8 @@ mkdir -p docs
 build-release/tools/modelbuilder/build_models \
   --train "$corpus/vgmidi/manifest.csv" \
   --train "$corpus/generated/manifest.csv" \
+  --train "$corpus/produced/manifest.csv" \
   --evaluate "$corpus/isovat-dev/manifest-evaluation-only.csv" \
+  --real "$corpus/real/manifest.csv" \
+  --modes "$corpus/produced-modes/manifest.csv" \
   --resources resources --report docs/models.md --work "$work" "$@"

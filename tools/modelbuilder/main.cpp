@@ -1,7 +1,8 @@
 // build_models: regenerates the shipped models and normalization tables.
 //
 //   build_models --train MANIFEST [--train MANIFEST...] --evaluate ISOVAT_MANIFEST
-//                --resources DIR --report FILE [--work DIR] [--folds N] [--fresh]
+//                [--real MANIFEST] [--modes MANIFEST] --resources DIR --report FILE
+//                [--work DIR] [--folds N] [--resamples N] [--fresh]
 #include "ModelBuilder.h"
 
 #include <cstring>
@@ -23,6 +24,12 @@ bool parse(int argc, char** argv, BuildOptions& o, bool& fresh)
             o.manifests.push_back(fs::absolute(argv[++i]).string());
         else if (a == "--evaluate" && hasValue)
             o.evaluation = fs::absolute(argv[++i]).string();
+        else if (a == "--real" && hasValue)
+            o.real = fs::absolute(argv[++i]).string();
+        else if (a == "--modes" && hasValue)
+            o.modes = fs::absolute(argv[++i]).string();
+        else if (a == "--resamples" && hasValue)
+            o.resamples = std::max(0, std::atoi(argv[++i]));
         else if (a == "--resources" && hasValue)
             o.resources = fs::absolute(argv[++i]).string();
         else if (a == "--report" && hasValue)
@@ -45,7 +52,8 @@ int main(int argc, char** argv)
     bool fresh = false;
     if (!parse(argc, argv, options, fresh)) {
         std::cerr << "usage: build_models --train MANIFEST... --evaluate MANIFEST --resources DIR "
-                     "--report FILE [--work DIR] [--folds N] [--fresh]\n";
+                     "--report FILE [--real MANIFEST] [--modes MANIFEST] [--work DIR] [--folds N] "
+                     "[--resamples N] [--fresh]\n";
         return 2;
     }
     try {
