@@ -22,6 +22,9 @@ MODES_SEED = 20261231
 # RMS level of the master for the softest and the loudest dynamics: produced
 # music played loud sits around -10 dBFS RMS (about -9 LUFS), soft music far below.
 QUIET_RMS_DB, LOUD_RMS_DB = -24.0, -10.0
+# Instruments played harder sound brighter than the sound fonts' velocity
+# layers make them: the master's treble follows the dynamics too.
+SOFT_TREBLE_DB, HARD_TREBLE_DB = -4.0, 4.0
 EXTRA_COLUMNS = ("font", "programs", "reverb", "mode", "rms_db")
 
 
@@ -54,8 +57,15 @@ def prepare_modes(out_dir, points=MODES_POINTS, seed=MODES_SEED):
 
 def master_rms_db(point, prod):
     """The master's RMS level: it follows the performed dynamics."""
-    u = (point.velocity - design.VELOCITY[0]) / (design.VELOCITY[1] - design.VELOCITY[0])
-    return QUIET_RMS_DB + (LOUD_RMS_DB - QUIET_RMS_DB) * u + prod.loudness_offset
+    return QUIET_RMS_DB + (LOUD_RMS_DB - QUIET_RMS_DB) * _dynamics(point) + prod.loudness_offset
+
+
+def master_treble_db(point):
+    return SOFT_TREBLE_DB + (HARD_TREBLE_DB - SOFT_TREBLE_DB) * _dynamics(point)
+
+
+def _dynamics(point):
+    return (point.velocity - design.VELOCITY[0]) / (design.VELOCITY[1] - design.VELOCITY[0])
 
 
 def _clip(out_dir, stem, point, group, source):
@@ -69,7 +79,7 @@ def _clip(out_dir, stem, point, group, source):
     mp3 = os.path.join(audio_dir, stem + ".mp3")
     seconds = compose.bar_count(point.bpm, arrange.CLIP_SECONDS) * 240.0 / point.bpm + 0.4
     mastering = render.Produced(prod.reverb, prod.room, round(master_rms_db(point, prod), 2),
-                                round(seconds, 3))
+                                round(seconds, 3), round(master_treble_db(point), 2))
     job = render.Job(midi_path, mp3, loudness=mastering, font=prod.font)
     arousal, valence = design.labels(point)
     programs = [prod.lead, prod.chords, prod.bass] + ([prod.pad] if prod.pad is not None else [])

@@ -35,8 +35,9 @@ Result = namedtuple("Result", "job level error")
 # Production mastering: the room (sox reverb: reverberance and room scale, %),
 # bus compression, then gain through a limiter to the RMS level the music's
 # dynamics ask for, as loud as released music when it is played loud. The clip
-# is cut at `seconds`, so no silent ring-out follows the music.
-Produced = namedtuple("Produced", "reverb room rms_db seconds")
+# is cut at `seconds`, so no silent ring-out follows the music. treble_db
+# tilts the spectrum above 3 kHz (sox treble), as playing harder brightens it.
+Produced = namedtuple("Produced", "reverb room rms_db seconds treble_db", defaults=(0.0,))
 FADE_SECONDS = 0.3
 # About 2.5:1 above -30 dB with a soft knee; slow enough to keep the transients.
 # Full arrangements sum to more than a melody over chords: the raw render must not clip.
@@ -90,7 +91,8 @@ def _master(job, raw, wav, level):
     elif isinstance(job.loudness, Produced):
         mix = os.path.splitext(wav)[0] + ".mix.wav"
         try:
-            run_tool(["sox", "-R", raw, mix, "reverb", str(job.loudness.reverb), "50",
+            run_tool(["sox", "-R", raw, mix, "treble", "%.2f" % job.loudness.treble_db, "3000",
+                      "reverb", str(job.loudness.reverb), "50",
                       str(job.loudness.room)] + list(BUS_COMPRESSION) +
                      ["trim", "0", "%.3f" % job.loudness.seconds,
                       "fade", "t", "0", "%.3f" % job.loudness.seconds, str(FADE_SECONDS)])
