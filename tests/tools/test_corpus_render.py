@@ -76,10 +76,11 @@ class RenderTest(unittest.TestCase):
             prod = arrange.production(point)._replace(font=render.SOUND_FONT)
             mid = os.path.join(self.tmp, name + "-produced.mid")
             midifile.write(mid, arrange.arrange(point, prod))
-            seconds = compose.bar_count(point.bpm, arrange.CLIP_SECONDS) * 240 / point.bpm
+            seconds = compose.bar_count(point.bpm, arrange.CLIP_SECONDS) * 240 / point.bpm + 0.4
             target = produced.master_rms_db(point, prod)
             job = render.Job(mid, mid[:-4] + ".mp3", loudness=render.Produced(
-                prod.reverb, prod.room, target, seconds), font=prod.font)
+                prod.reverb, prod.room, target, seconds, produced.master_treble_db(point)),
+                font=prod.font)
             result = render.render_one(job)
             with self.subTest(name):
                 self.assertIsNone(result.error)
@@ -88,8 +89,8 @@ class RenderTest(unittest.TestCase):
                 # cut where the music ends: no silent ring-out (MP3 adds a frame or two)
                 self.assertAlmostEqual(master.seconds, seconds, delta=0.1)
                 self.assertLess(master.peak_db, 0.0)
-                # the limiter may take off a little of what the gain gave
-                self.assertLess(abs(master.rms_db - target), 4.0)
+                # the loud clip needs the limiter, which takes back part of the gain
+                self.assertLess(abs(master.rms_db - target), 1.0)
         self.assertGreater(masters["loud"].rms_db, masters["soft"].rms_db + 8.0)
 
     def test_a_broken_midi_file_is_reported(self):

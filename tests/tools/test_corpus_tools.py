@@ -230,6 +230,11 @@ class ComposeTest(unittest.TestCase):
             self.assertEqual(mf.read(path), mf.parse(mf.serialize(compose.compose(p, 61))))
 
 
+def note_list(midi, chan=None):
+    return [(e.tick, mf.channel(e.msg), e.msg[1], e.msg[2]) for e in midi.tracks[0]
+            if mf.is_note_on(e.msg) and (chan is None or mf.channel(e.msg) == chan)]
+
+
 def notes_by_channel(midi):
     notes = {}
     for e in midi.tracks[0]:
@@ -260,18 +265,29 @@ class ArrangeTest(unittest.TestCase):
                 and e.msg[1] in arrange.TOMS]
         self.assertEqual(sorted(set(toms)), [b for b in range(3, bars - 1, 4)])
 
-    def test_production_is_fixed_by_the_seed_and_leaves_the_cues_alone(self):
+    def test_melody_is_the_designed_clips_melody(self):
+        # the cues are played exactly as the designed clips play them
+        for p in design.sample_points(30, 11):
+            with self.subTest(point=p.index):
+                self.assertEqual(note_list(arrange.arrange(p, arrange.production(p)), arrange.MELODY),
+                                 note_list(compose.compose(p, 0, arrange.CLIP_SECONDS), compose.MELODY))
+
+    def test_production_changes_no_note(self):
+        cymbals = (arrange.RIDE, arrange.CLOSED_HAT)
+        for p in design.sample_points(30, 11):
+            a = arrange.production(p)
+            b = a._replace(font=arrange.SOUND_FONTS[0], lead=0, chords=0, bass=32, ride=not a.ride,
+                           volumes={k: 100 for k in a.volumes}, pans={k: 64 for k in a.pans})
+            with self.subTest(point=p.index):
+                self.assertEqual([n for n in note_list(arrange.arrange(p, a)) if n[2] not in cymbals],
+                                 [n for n in note_list(arrange.arrange(p, b)) if n[2] not in cymbals])
+
+    def test_production_is_fixed_by_the_seed_and_varies_over_points(self):
         points = design.sample_points(40, 5)
         self.assertEqual([arrange.production(p) for p in points],
                          [arrange.production(p) for p in design.sample_points(40, 5)])
-        fonts = {arrange.production(p).font for p in points}
-        self.assertEqual(fonts, set(arrange.SOUND_FONTS))
-        for p in points:
-            prod = arrange.production(p)
-            with self.subTest(point=p.index):
-                self.assertEqual(mf.serialize(arrange.arrange(p, prod)),
-                                 mf.serialize(arrange.arrange(p, prod)))
-                self.assertTrue(arrange.REVERB[0] <= prod.reverb <= arrange.REVERB[1])
+        self.assertEqual({arrange.production(p).font for p in points}, set(arrange.SOUND_FONTS))
+        self.assertGreater(len({arrange.production(p).lead for p in points}), 5)
 
     def test_master_level_follows_the_performed_dynamics(self):
         p = design.sample_points(1, 8)[0]
@@ -296,6 +312,16 @@ class ArrangeTest(unittest.TestCase):
                 self.assertEqual((major["font"], major["programs"], major["reverb"]),
                                  (minor["font"], minor["programs"], minor["reverb"]))
         self.assertTrue(all(e["source"] == "modes-evaluation-only" for e in entries))
+
+    def test_mode_pair_plays_the_same_rhythm_and_dynamics(self):
+        for p in design.sample_points(20, 3):
+            major, minor = (note_list(arrange.arrange(p._replace(mode=m),
+                                                  arrange.production(p._replace(mode=m))))
+                            for m in design.MODES)
+            with self.subTest(point=p.index):
+                self.assertEqual([(t, c, v) for t, c, _, v in major],
+                                 [(t, c, v) for t, c, _, v in minor])
+                self.assertNotEqual(major, minor)
 
 
 class ManifestTest(unittest.TestCase):

@@ -50,14 +50,15 @@ Point = namedtuple(
 )
 
 
-def sample_points(count, seed):
+def sample_points(count, seed, tempo_bpm=TEMPO_BPM):
     """count design points; every cue's levels are spread evenly over the
     points and shuffled independently, so each cue covers its whole range and
-    no two cues move together."""
+    no two cues move together. Tempi beyond TEMPO_BPM (a wider tempo_bpm) are
+    coded as its end."""
     if count < 1:
         raise ValueError("the design needs at least one point")
     rng = random.Random(seed)
-    tempo = [_log_scale(TEMPO_BPM, u) for u in _strata(count, rng)]
+    tempo = [_log_scale(tempo_bpm, u) for u in _strata(count, rng)]
     dyn = _strata(count, rng)
     reg = _strata(count, rng)
     duty = _strata(count, rng)

@@ -25,13 +25,17 @@ QUIET_RMS_DB, LOUD_RMS_DB = -24.0, -10.0
 # Instruments played harder sound brighter than the sound fonts' velocity
 # layers make them: the master's treble follows the dynamics too.
 SOFT_TREBLE_DB, HARD_TREBLE_DB = -4.0, 4.0
+# Faster than the designed clips go: much produced music lies above 160 BPM,
+# where the tempo feature folds back an octave, and the models must learn not
+# to read such a fold as calm. Tempi above 180 BPM are coded as 180.
+TEMPO_BPM = (50.0, 200.0)
 EXTRA_COLUMNS = ("font", "programs", "reverb", "mode", "rms_db")
 
 
 def prepare(out_dir, points, seed):
     """MIDI files and design.csv of the training clips; returns (entries, jobs)."""
     entries, jobs, table = [], [], []
-    for point in design.sample_points(points, seed):
+    for point in design.sample_points(points, seed, TEMPO_BPM):
         arousal, valence = design.labels(point)
         table.append(_design_row(point, arousal, valence))
         entry, job = _clip(out_dir, "p%04d" % point.index, point, "prod-%04d" % point.index,
@@ -45,7 +49,7 @@ def prepare(out_dir, points, seed):
 def prepare_modes(out_dir, points=MODES_POINTS, seed=MODES_SEED):
     """Each point twice, in major and in minor, all else equal; evaluation only."""
     entries, jobs = [], []
-    for point in design.sample_points(points, seed):
+    for point in design.sample_points(points, seed, TEMPO_BPM):
         for mode in design.MODES:
             variant = point._replace(mode=mode)
             entry, job = _clip(out_dir, "m%04d_%s" % (point.index, mode), variant,

@@ -39,9 +39,11 @@ Result = namedtuple("Result", "job level error")
 # tilts the spectrum above 3 kHz (sox treble), as playing harder brightens it.
 Produced = namedtuple("Produced", "reverb room rms_db seconds treble_db", defaults=(0.0,))
 FADE_SECONDS = 0.3
-# About 2.5:1 above -30 dB with a soft knee; slow enough to keep the transients.
+# About 1.7:1 above -30 dB with a soft knee; slow enough to keep the transients.
 # Full arrangements sum to more than a melody over chords: the raw render must not clip.
 PRODUCED_GAIN = 0.25
+LIMIT_PASSES = 4
+LEVEL_TOLERANCE_DB = 0.5
 BUS_COMPRESSION = ("compand", "0.01,0.25", "6:-70,-70,-30,-30,0,-12", "0", "-90", "0.02")
 
 
@@ -91,13 +93,8 @@ def _master(job, raw, wav, level):
     elif isinstance(job.loudness, Produced):
         mix = os.path.splitext(wav)[0] + ".mix.wav"
         try:
-            run_tool(["sox", "-R", raw, mix, "treble", "%.2f" % job.loudness.treble_db, "3000",
-                      "reverb", str(job.loudness.reverb), "50",
-                      str(job.loudness.room)] + list(BUS_COMPRESSION) +
-                     ["trim", "0", "%.3f" % job.loudness.seconds,
-                      "fade", "t", "0", "%.3f" % job.loudness.seconds, str(FADE_SECONDS)])
-            gain = job.loudness.rms_db - measure(mix).rms_db
-            run_tool(["sox", "-R", mix, wav, "gain", "-l", "%.2f" % gain])
+            _produced_mix(job.loudness, raw, mix)
+            _limit_to(job.loudness.rms_db, mix, wav)
         finally:
             if os.path.exists(mix):
                 os.remove(mix)
@@ -105,6 +102,25 @@ def _master(job, raw, wav, level):
     else:
         run_tool(["sox", "-R", raw, wav, "gain", "%.2f" % master_gain_db(level, job.loudness)])
     return False
+
+
+def _produced_mix(produced, raw, mix):
+    run_tool(["sox", "-R", raw, mix, "treble", "%.2f" % produced.treble_db, "3000",
+              "reverb", str(produced.reverb), "50", str(produced.room)] + list(BUS_COMPRESSION) +
+             ["trim", "0", "%.3f" % produced.seconds,
+              "fade", "t", "0", "%.3f" % produced.seconds, str(FADE_SECONDS)])
+
+
+def _limit_to(rms_db, mix, wav):
+    """Gain through sox's limiter until the master is within LEVEL_TOLERANCE_DB
+    of rms_db: the limiter takes back part of the gain, more the louder the clip."""
+    gain = rms_db - measure(mix).rms_db
+    for _ in range(LIMIT_PASSES):
+        run_tool(["sox", "-R", mix, wav, "gain", "-l", "%.2f" % gain])
+        short = rms_db - measure(wav).rms_db
+        if abs(short) <= LEVEL_TOLERANCE_DB:
+            return
+        gain += short
 
 
 def master_gain_db(level, loudness):

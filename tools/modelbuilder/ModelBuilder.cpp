@@ -54,20 +54,37 @@ std::string fixed(double v, int digits = 2)
     return out.str();
 }
 
+// The real recordings' spread must reach this share of the spread in
+// cross-validation, with at least kMinSideShare of them on either side of
+// zero, and an sd of at least kMinSpread: a model whose predictions hardly
+// move in cross-validation would otherwise pass the ratio by hardly moving.
+const double kMinSpreadRatio = 0.8;
+const double kMinSideShare = 0.1;
+const double kMinSpread = 0.05;
+
 } // namespace
+
+double AxisResult::spreadRatio() const
+{
+    const double ratio = outside.real.sd / cv.sd;
+    return std::isfinite(ratio) ? ratio : 0.0;
+}
+
+bool AxisResult::spreadsOnRealMusic() const
+{
+    const int all = outside.realAbove + outside.realBelow;
+    return all > 0 && spreadRatio() >= kMinSpreadRatio && outside.real.sd >= kMinSpread &&
+           outside.realAbove >= kMinSideShare * all && outside.realBelow >= kMinSideShare * all;
+}
 
 double AxisResult::choice(bool arousal) const
 {
-    // The isovat-dev ranking, the axis's invariance check on music the models
-    // never saw, and the spread on real recordings (up to that of
-    // cross-validation), weighed alike; cross-validation only breaks ties. A
-    // model that puts every real recording on one side of zero cannot place
-    // them on the plane.
+    // The isovat-dev ranking and the axis's invariance check on music the
+    // models never saw, weighed alike, for the recipes whose predictions
+    // spread on real music; cross-validation only breaks ties.
     const Moves& check = arousal ? outside.intenser : outside.modes;
-    const double outsideScore =
-        (outside.isovat.pairShare() + check.share() + std::min(1.0, spreadRatio())) / 3.0;
-    const bool bothSides = outside.realAbove > 0 && outside.realBelow > 0;
-    return outsideScore - (bothSides ? 0.0 : 1.0) + 0.001 * cv.r;
+    const double outsideScore = (outside.isovat.pairShare() + check.share()) / 2.0;
+    return outsideScore - (spreadsOnRealMusic() ? 0.0 : 1.0) + 0.001 * cv.r;
 }
 
 ModelBuilder::ModelBuilder(BuildOptions options)
@@ -104,17 +121,24 @@ int ModelBuilder::run()
     };
     std::vector<RecipeResult> results;
     for (const Recipe& recipe : recipes) {
+        const auto& only = m_options.recipes;
+        if (!only.empty() && std::find(only.begin(), only.end(), recipe.name) == only.end())
+            continue;
         results.push_back(evaluate(recipe));
         std::cout << m_log.str() << std::flush;
         m_log.str(std::string());
     }
-    const RecipeResult* arousal = &results.front();
-    const RecipeResult* valence = &results.front();
+    const RecipeResult* arousal = nullptr;
+    const RecipeResult* valence = nullptr;
     for (const RecipeResult& r : results) {
-        if (r.clips > 0 && r.arousal.choice(true) > arousal->arousal.choice(true))
+        if (r.arousal.clips > 0 && (!arousal || r.arousal.choice(true) > arousal->arousal.choice(true)))
             arousal = &r;
-        if (r.clips > 0 && r.valence.choice(false) > valence->valence.choice(false))
+        if (r.valence.clips > 0 && (!valence || r.valence.choice(false) > valence->valence.choice(false)))
             valence = &r;
+    }
+    if (!arousal || !valence) {
+        std::cerr << "no recipe has clips for both axes: check the manifests and --recipe\n";
+        return 1;
     }
     std::cout << "chosen: arousal " << arousal->recipe.name << ", valence " << valence->recipe.name << "\n";
 
@@ -153,14 +177,15 @@ RecipeResult ModelBuilder::evaluate(const Recipe& recipe)
     const std::string model = m_options.work + "/evaluation.svm";
     for (bool arousal : {true, false}) {
         const std::vector<Example> ex = examples(recipe, arousal);
-        result.clips = static_cast<int>(ex.size());
+        AxisResult& out = arousal ? result.arousal : result.valence;
+        out.clips = static_cast<int>(ex.size());
+        result.clips = std::max(result.clips, out.clips);
         if (ex.empty())
             continue;
         std::vector<double> truth;
         for (const Example& e : ex)
             truth.push_back(e.target);
         const char axis = arousal ? 'A' : 'V';
-        AxisResult& out = arousal ? result.arousal : result.valence;
         out.cv = Evaluation::score(Evaluation::crossValidate(ex, m_options.folds, model), truth);
         out.isovat = resampledIsovat(ex, axis);
         Evaluation::train(ex, model);

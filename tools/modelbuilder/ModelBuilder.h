@@ -14,6 +14,7 @@
 struct BuildOptions
 {
     std::vector<std::string> manifests; // training corpora
+    std::vector<std::string> recipes;   // only these recipes (all when empty), for experiments
     std::string evaluation;             // isovat-dev manifest, evaluation only
     std::string real;                   // unlabelled real recordings and their intenser copies
     std::string modes;                  // designed clips in major and minor, evaluation only
@@ -42,11 +43,16 @@ struct Resampled
 
 struct AxisResult
 {
+    int clips = 0;
     Scores cv;
     OutsideFigures outside;
     Resampled isovat;
-    // Spread of the predictions on the real recordings over the spread in cross-validation.
-    double spreadRatio() const { return cv.sd > 0 ? outside.real.sd / cv.sd : 0.0; }
+    // Spread of the predictions on the real recordings over the spread in
+    // cross-validation; 0 when either is unknown.
+    double spreadRatio() const;
+    // Whether the predictions on the real recordings can place them on the
+    // plane: spread as far as in cross-validation and on both sides of zero.
+    bool spreadsOnRealMusic() const;
     // How good the recipe is on this axis, from the outside-like figures together.
     double choice(bool arousal) const;
 };

@@ -40,8 +40,10 @@ void outsideRow(std::ostream& out, const std::string& name, bool arousal, const 
 {
     const OutsideFigures& f = a.outside;
     out << "| " << name << " | " << (arousal ? "arousal" : "valence") << " | "
-        << f.isovat.pairsRight << "/" << f.isovat.pairs << " | " << f2(a.isovat.mean) << " +- "
-        << f2(a.isovat.sd) << " | " << spread(f.real) << " | " << f2(a.spreadRatio()) << " | "
+        << f.isovat.pairsRight << "/" << f.isovat.pairs << " | "
+        << (a.isovat.runs > 1 ? f2(a.isovat.mean) + " +- " + f2(a.isovat.sd) + " (" + std::to_string(a.isovat.runs) + ")"
+                              : std::string("-"))
+        << " | " << spread(f.real) << " | " << f2(a.spreadRatio()) << " | "
         << f.realBelow << " / " << f.realAbove << " | " << share(check(f, arousal).right, check(f, arousal).all)
         << " | " << f2(a.choice(arousal)) << " |\n";
 }
@@ -103,7 +105,7 @@ void ModelReport::write(const std::string& fileName) const
     }
     out << "\n## Recipes outside the corpus\n\n"
         << "isovat: correctly ordered L/M/H pairs of the model trained on all the recipe's clips, and\n"
-        << "their mean +- sd over " << options.resamples << " models retrained on 80 % of the groups.\n"
+        << "their mean +- sd over the models retrained on 80 % of the groups (how many in brackets).\n"
         << "Real: predictions on the real recordings, their spread over the spread in\n"
         << "cross-validation (ratio), and how many lie below / above zero. Check: for arousal, the\n"
         << "share of recordings whose louder, brighter and 15 % faster copy gets a higher value;\n"
@@ -122,10 +124,11 @@ void ModelReport::write(const std::string& fileName) const
         << "close to it there and beat it on the rankings.\n\nRecipes:\n\n";
     for (const RecipeResult& r : results)
         out << "- `" << r.recipe.name << "`: " << r.recipe.description << "\n";
-    out << "\nChosen per axis by the score: the mean of the isovat pair share, the axis's check and\n"
-        << "the spread ratio (capped at 1), minus 1 when the real recordings fall on one side of\n"
-        << "zero only; cross-validated r breaks ties and nothing else, because in-domain fit did\n"
-        << "not predict how the models transfer. Chosen: arousal **" << arousal.recipe.name
+    out << "\nChosen per axis by the score: the mean of the isovat pair share and the axis's check,\n"
+        << "minus 1 unless the predictions spread on real music (ratio at least 0.8, sd at least\n"
+        << "0.05, a tenth of the recordings or more on either side of zero); cross-validated r\n"
+        << "breaks ties and nothing else, because in-domain fit did not predict how the models\n"
+        << "transfer. Chosen: arousal **" << arousal.recipe.name
         << "**, valence **" << valence.recipe.name << "**.\n"
         << "`norm.dat` is computed over the clips of both.\n\n"
         << "## Tracking models\n\n"

@@ -28,25 +28,35 @@ std::vector<const Clip*> pointers(const std::vector<Clip>& clips)
     return out;
 }
 
+struct Pair
+{
+    double low = kUnknown, high = kUnknown;
+    int lows = 0, highs = 0;
+};
+
 // Pairs of one group: the value of `low` must lie under the value of `high`.
+// A group with more than one clip on a side is left out: which pair it meant is unknown.
 Moves pairedMoves(const std::vector<Clip>& clips, const std::vector<double>& values,
                   const std::string& column, const std::string& low, const std::string& high)
 {
-    std::map<std::string, std::pair<double, double>> pairs;
+    std::map<std::string, Pair> pairs;
     for (std::size_t i = 0; i < clips.size(); ++i) {
-        auto& pair = pairs.try_emplace(clips[i].group, kUnknown, kUnknown).first->second;
+        Pair& pair = pairs[clips[i].group];
         const std::string side = clips[i].extra(column);
-        if (side == low)
-            pair.first = values[i];
-        else if (side == high)
-            pair.second = values[i];
+        if (side == low) {
+            pair.low = values[i];
+            ++pair.lows;
+        } else if (side == high) {
+            pair.high = values[i];
+            ++pair.highs;
+        }
     }
     Moves moves;
     for (const auto& [group, pair] : pairs) {
-        if (std::isnan(pair.first) || std::isnan(pair.second))
+        if (pair.lows != 1 || pair.highs != 1 || !std::isfinite(pair.low) || !std::isfinite(pair.high))
             continue;
         ++moves.all;
-        moves.right += pair.first < pair.second;
+        moves.right += pair.low < pair.high;
     }
     return moves;
 }
@@ -110,7 +120,7 @@ OutsideFigures OutsideChecks::figures(const Predictor& predict, char axis) const
             plain.push_back(c);
     std::vector<double> spread;
     for (double v : predict(pointers(plain))) {
-        if (std::isnan(v))
+        if (!std::isfinite(v)) // unreadable, or a silent file's level of -inf dB
             continue;
         spread.push_back(v);
         f.realAbove += v > 0;
@@ -132,7 +142,7 @@ Ranking OutsideChecks::rank(const Predictor& predict, char axis) const
     std::map<std::string, RankingSet> sets;
     std::map<std::string, int> found;
     for (std::size_t i = 0; i < clips.size(); ++i) {
-        if (std::isnan(values[i]))
+        if (!std::isfinite(values[i]))
             continue;
         const std::string name = clips[i]->extra("set");
         RankingSet& set = sets[name];

@@ -2,7 +2,7 @@
 //
 //   build_models --train MANIFEST [--train MANIFEST...] --evaluate ISOVAT_MANIFEST
 //                [--real MANIFEST] [--modes MANIFEST] --resources DIR --report FILE
-//                [--work DIR] [--folds N] [--resamples N] [--fresh]
+//                [--work DIR] [--folds N] [--resamples N] [--recipe NAME...] [--fresh]
 #include "ModelBuilder.h"
 
 #include <cstring>
@@ -28,6 +28,8 @@ bool parse(int argc, char** argv, BuildOptions& o, bool& fresh)
             o.real = fs::absolute(argv[++i]).string();
         else if (a == "--modes" && hasValue)
             o.modes = fs::absolute(argv[++i]).string();
+        else if (a == "--recipe" && hasValue)
+            o.recipes.push_back(argv[++i]);
         else if (a == "--resamples" && hasValue)
             o.resamples = std::max(0, std::atoi(argv[++i]));
         else if (a == "--resources" && hasValue)
@@ -53,7 +55,7 @@ int main(int argc, char** argv)
     if (!parse(argc, argv, options, fresh)) {
         std::cerr << "usage: build_models --train MANIFEST... --evaluate MANIFEST --resources DIR "
                      "--report FILE [--real MANIFEST] [--modes MANIFEST] [--work DIR] [--folds N] "
-                     "[--resamples N] [--fresh]\n";
+                     "[--resamples N] [--recipe NAME...] [--fresh]\n";
         return 2;
     }
     try {
