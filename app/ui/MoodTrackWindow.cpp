@@ -11,9 +11,13 @@ const char kDefaultImage[] = "resources/moodtrack/default.PNG";
 
 } // namespace
 
-MoodTrackWindow::MoodTrackWindow(const MusicInfo* mi) : QLabel(nullptr), path(imagePathFor(mi))
+MoodTrackWindow::MoodTrackWindow(const MusicInfo* mi, QWidget* owner)
+    : QLabel(owner, Qt::Window), path(imagePathFor(mi))
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    // Otherwise closing the main window (or SIGTERM) would leave the program
+    // running behind an open tracking window, with its generator already gone.
+    setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle(mi ? mi->title() : QStringLiteral("Mood tracking"));
     setPixmap(QPixmap(path));
 }

@@ -422,7 +422,7 @@ void ThayerPlot::resetClassificationOfSlot()
 
 void ThayerPlot::showMoodtrack()
 {
-    auto* window = new MoodTrackWindow(songAtContextMenu());
+    auto* window = new MoodTrackWindow(songAtContextMenu(), this);
     window->show();
 }
 

@@ -568,6 +568,29 @@ private slots:
         QDir::setCurrent(previous);
     }
 
+    // A tracking window left open neither outlives the plot nor keeps the
+    // program running once the main window has closed.
+    void moodTrackingWindowGoesWithThePlot()
+    {
+        QPointer<MoodTrackWindow> guard;
+        {
+            ThayerPlotRig rig;
+            MusicInfo* mi = rig.add(QStringLiteral("Alpha"), 0.3, 0.3, 70005);
+            rig.announce();
+            whileMenuIsOpen(
+                [&] { QTest::mouseClick(rig.viewport(), Qt::RightButton, {}, rig.pixelOf(mi)); },
+                [&](QMenu* menu) { entry(menu, QStringLiteral("Show mood tracking"))->trigger(); });
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (auto* found = qobject_cast<MoodTrackWindow*>(w))
+                    guard = found;
+            }
+            QVERIFY(guard);
+            QVERIFY(guard->isWindow());
+            QVERIFY(!guard->testAttribute(Qt::WA_QuitOnClose));
+        }
+        QVERIFY(guard.isNull());
+    }
+
     void theClearButtonClearsTheSelection()
     {
         ThayerPlotRig rig;
