@@ -19,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QCloseEvent>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -187,6 +188,19 @@ MainWindow::~MainWindow()
     // The views point into the song list's records: they go first.
     delete takeCentralWidget();
     delete musicListContainer;
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    QMainWindow::closeEvent(event);
+    if (!event->isAccepted())
+        return;
+    // The program ends with this window (SIGTERM closes it too): a tracking
+    // window left open would keep it running after its generator had gone.
+    for (QWidget* other : QApplication::topLevelWidgets()) {
+        if (other != this && other->isVisible())
+            other->close();
+    }
 }
 
 void MainWindow::setupViews()

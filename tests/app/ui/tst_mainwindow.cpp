@@ -3,6 +3,7 @@
 // MP3s made by lame named in the stored settings.
 #include "AudioFixtures.h"
 #include "MainWindow.h"
+#include "MoodTrackWindow.h"
 #include "MusicInfoTable.h"
 #include "MusicListContainer.h"
 #include "TIRProcessSingleton.h"
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
@@ -267,7 +269,13 @@ private slots:
     void closingStopsEverythingAndSavesTheSettings()
     {
         m_window->songList()->setPlaylistN(11);
+        // A tracking window left open closes with the main window, or the
+        // program would keep running behind it.
+        auto* tracking = new MoodTrackWindow(nullptr);
+        tracking->show();
+        QPointer<MoodTrackWindow> guard(tracking);
         m_window->close();
+        QTRY_VERIFY(guard.isNull());
         m_window.reset();
         QVERIFY(!TIRProcessSingleton::getInstance());
         QTRY_VERIFY(TrackingFixture::curvewrightChildren().isEmpty());
