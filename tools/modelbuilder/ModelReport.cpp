@@ -67,6 +67,32 @@ void trackingLine(std::ostream& out, const char* name, bool arousal, const Outsi
         << share(check(f, arousal).right, check(f, arousal).all) << "\n";
 }
 
+std::string verdict(bool met)
+{
+    return met ? "met" : "**not met**";
+}
+
+void targetsSection(std::ostream& out, const AxisResult& a, const AxisResult& v)
+{
+    const Ranking& ra = a.outside.isovat;
+    const Ranking& rv = v.outside.isovat;
+    out << "## Against the targets\n\n"
+        << "| target | chosen models | |\n|---|---|---|\n"
+        << "| isovat-dev arousal pairs at least 14/15 | " << ra.pairsRight << "/" << ra.pairs
+        << " | " << verdict(ra.pairsRight >= 14) << " |\n"
+        << "| isovat-dev valence pairs at least 12/15 | " << rv.pairsRight << "/" << rv.pairs
+        << " | " << verdict(rv.pairsRight >= 12) << " |\n"
+        << "| arousal spread on real recordings at least 0.8 of CV, both sides of 0 | "
+        << f2(a.spreadRatio()) << ", " << a.outside.realBelow << " / " << a.outside.realAbove << " | "
+        << verdict(a.spreadsOnRealMusic()) << " |\n"
+        << "| valence spread on real recordings at least 0.8 of CV, both sides of 0 | "
+        << f2(v.spreadRatio()) << ", " << v.outside.realBelow << " / " << v.outside.realAbove << " | "
+        << verdict(v.spreadsOnRealMusic()) << " |\n"
+        << "| intenser copy raises arousal for at least 90 % | "
+        << share(a.outside.intenser.right, a.outside.intenser.all) << " | "
+        << verdict(a.outside.intenser.share() >= 0.9) << " |\n\n";
+}
+
 } // namespace
 
 void ModelReport::write(const std::string& fileName) const
@@ -130,8 +156,9 @@ void ModelReport::write(const std::string& fileName) const
         << "breaks ties and nothing else, because in-domain fit did not predict how the models\n"
         << "transfer. Chosen: arousal **" << arousal.recipe.name
         << "**, valence **" << valence.recipe.name << "**.\n"
-        << "`norm.dat` is computed over the clips of both.\n\n"
-        << "## Tracking models\n\n"
+        << "`norm.dat` is computed over the clips of both.\n\n";
+    targetsSection(out, arousal.arousal, valence.valence);
+    out << "## Tracking models\n\n"
         << "`arousal_tracking.svm` and `valence_tracking.svm` are trained on windowed records of\n"
         << "the arousal and the valence recipe's clips, every window with its clip's value on that\n"
         << "axis: " << tracking.arousalRows << " and " << tracking.valenceRows
