@@ -20,7 +20,11 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -56,6 +60,55 @@ int imagesDrawn(const MusicInfoList& songs)
         n += QFile::exists(MERhandler::trackingImagePath(mi->id())) ? 1 : 0;
     return n;
 }
+
+// Resident memory of the window's process and of Curvewright, sampled every
+// few seconds against the songs stored so far.
+class MemoryCurve
+{
+public:
+    void sample(int songs)
+    {
+        long tracker = 0;
+        for (long pid : BenchSupport::childrenNamed("Curvewright"))
+            tracker += BenchSupport::residentKiB(pid);
+        m_points.push_back({songs, BenchSupport::residentKiB(::getpid()), tracker});
+    }
+
+    // The curve every `step` songs, and the growth of each program after the first `step`.
+    void print(int step) const
+    {
+        std::printf("resident memory (MB): songs stored, Affectune, Curvewright\n");
+        int next = 0;
+        for (const Point& p : m_points) {
+            if (p.songs >= next) {
+                std::printf("  %5d %8.1f %8.1f\n", p.songs, p.self / 1024.0, p.tracker / 1024.0);
+                next = (p.songs / step + 1) * step;
+            }
+        }
+        const Point* base = nullptr;
+        long selfMax = 0, trackerMax = 0;
+        for (const Point& p : m_points) {
+            if (!base && p.songs >= step)
+                base = &p;
+            if (base) {
+                selfMax = std::max(selfMax, p.self);
+                trackerMax = std::max(trackerMax, p.tracker);
+            }
+        }
+        if (base)
+            std::printf("growth after the first %d songs: Affectune %+.1f MB, Curvewright %+.1f MB "
+                        "(target: at most 20 MB each)\n",
+                        step, (selfMax - base->self) / 1024.0, (trackerMax - base->tracker) / 1024.0);
+    }
+
+private:
+    struct Point
+    {
+        int songs;
+        long self, tracker;
+    };
+    std::vector<Point> m_points;
+};
 
 } // namespace
 
@@ -107,6 +160,12 @@ int main(int argc, char* argv[])
         tick.start();
         probe.start(20);
 
+        MemoryCurve memory;
+        QTimer sampler;
+        QObject::connect(&sampler, &QTimer::timeout,
+                         [&] { memory.sample(window.songList()->getMusicList().size()); });
+        sampler.start(2000);
+
         QElapsedTimer clock;
         clock.start();
         window.songList()->addMusicLibraryFolders({music});
@@ -134,6 +193,8 @@ int main(int argc, char* argv[])
                     wall, wall / n, wall / decode);
         std::printf("window: a 20 ms timer was at most %lld ms late (target 100 ms)\n",
                     static_cast<long long>(worstLateMs));
+        memory.sample(n);
+        memory.print(50);
     }
     return exitCode;
 }

@@ -28,3 +28,14 @@ build_and_test() {
 build_and_test build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   build_and_test build-asan -DCMAKE_BUILD_TYPE=Debug -DAFFECTUNE_SANITIZE=ON
+
+# ThreadSanitizer on the tests of the threads it can see through: the database
+# used from the worker and the GUI threads, the task buffer shared by threads
+# and processes, and Curvewright's job server thread. Debian's QtCore is not
+# built for it, so Qt's queued calls between threads (the worker's hand-over)
+# show up as false races and stay out of this run.
+tsan_tests=(tst_musicdbthreads tst_taskbuffer tst_curvewright)
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DAFFECTUNE_TSAN=ON
+cmake --build build-tsan -j "$jobs" --target "${tsan_tests[@]}" Curvewright
+ctest --test-dir build-tsan --output-on-failure -j "$jobs" \
+  -R "^($(IFS='|'; echo "${tsan_tests[*]}"))\$"
