@@ -422,3 +422,8 @@ void DataSource::deleteAllSongs()
     MERhandler::restoreDefaultModels();
     TaksPersistenceManager().clearAll();
 }
+
+QString DataSource::startupNotice() const
+{
+    return dao ? dao->startupNotice() : QString();
+}

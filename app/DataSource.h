@@ -38,6 +38,7 @@ public:
     QList<int> getQuadrantCounts() const override;
     int songCount() const override { return songs.size(); }
     int blacklistedCount() const override;
+    QString startupNotice() const override;
     // Stops the worker and waits for its loop to end; idempotent.
     void stopWork() override;
 

@@ -129,6 +129,11 @@ void MusicListContainer::removeMusicLibraryFolders(const QStringList& folders)
         dataSource->removeMusicLibraryFolder(folder);
 }
 
+QString MusicListContainer::startupNotice() const
+{
+    return dataSource->startupNotice();
+}
+
 QList<int> MusicListContainer::getQuadrantCounts() const
 {
     return dataSource->getQuadrantCounts();

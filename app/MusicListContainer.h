@@ -50,6 +50,7 @@ public:
     void removeMusicLibraryFolders(const QStringList& folders);
     QList<int> getQuadrantCounts() const;
     int songCount() const;
+    QString startupNotice() const;
     int blacklistedCount() const;
 
     MusicInfo* currentSong() const;

@@ -5,8 +5,11 @@
 #include "SongRecordReader.h"
 #include "SqlTransaction.h"
 
+#include <QDateTime>
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTextStream>
@@ -68,10 +71,61 @@ const QString kOneClassification =
 
 } // namespace
 
+namespace {
+
+// Whether SQLite reads the file as a sound database: a damaged one must not be
+// written over by the creation script, which would lose what it still holds.
+bool isIntact(const QString& path)
+{
+    const QString name = QStringLiteral("affectune-integrity-check");
+    bool intact = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QSqlQuery check(db);
+            intact = check.exec(QStringLiteral("PRAGMA quick_check;")) && check.next() &&
+                     check.value(0).toString() == QLatin1String("ok");
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return intact;
+}
+
+// The damaged file keeps its name with the time it was found, beside the new
+// one; its write-ahead log goes with it, or SQLite would replay that log into
+// the new library.
+QString setAside(const QString& path)
+{
+    const QString aside = path + QStringLiteral(".damaged-") +
+                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    if (!QFile::rename(path, aside))
+        return QString();
+    for (const QString& companion : {QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        if (QFile::exists(path + companion))
+            QFile::rename(path + companion, aside + companion);
+    }
+    return aside;
+}
+
+} // namespace
+
 SQLiteDAOMusicInfo::SQLiteDAOMusicInfo()
     : DAOMusicInfo(), dbPath(QStringLiteral("resources/mood.db")), opened(false), created(false),
       connections(dbPath)
 {
+    if (QFileInfo(dbPath).isFile() && !isIntact(dbPath)) {
+        const QString aside = setAside(dbPath);
+        LOG_ERROR() << "[SQLiteDAOMusicInfo::SQLiteDAOMusicInfo] The library file is damaged;"
+                    << (aside.isEmpty() ? QStringLiteral("it could not be set aside.") : QStringLiteral("kept as ") + aside);
+        notice = aside.isEmpty()
+                     ? QStringLiteral("The library file resources/mood.db is damaged and could not be "
+                                      "set aside: nothing will be saved.")
+                     : QStringLiteral("The library file was damaged: it was kept as %1 and a new "
+                                      "library was started.").arg(aside);
+    }
     const bool existed = QFile::exists(dbPath);
     opened = connections.local("[SQLiteDAOMusicInfo::SQLiteDAOMusicInfo] Cannot open").isOpen();
 
@@ -85,6 +139,14 @@ SQLiteDAOMusicInfo::SQLiteDAOMusicInfo()
         createDatabase();
         created = true;
         LOG_INFO() << "[SQLiteDAOMusicInfo::SQLiteDAOMusicInfo] DB file not found. New created.";
+    }
+    // The owner's bits too: root may write anything, but a file made
+    // read-only on purpose should not be changed behind its owner's back.
+    const QFileInfo file(dbPath);
+    if (existed && notice.isEmpty() && (!file.isWritable() || !file.permission(QFile::WriteOwner))) {
+        LOG_WARN() << "[SQLiteDAOMusicInfo::SQLiteDAOMusicInfo] The library file is read-only.";
+        notice = QStringLiteral("The library file resources/mood.db is read-only: changes may not "
+                                "be saved.");
     }
 }
 

@@ -27,6 +27,9 @@ public:
     void addSong(MusicInfo* mi) override;
     void updateSong(MusicInfo* mi) override;
     bool isNewDatabase() override;
+    // What the user must be told about the library file found at start: set
+    // aside because it was damaged, or read-only. Empty when all is well.
+    QString startupNotice() const { return notice; }
     void deleteAllSongs() override;
     void deleteSong(quint64 id) override;
 
@@ -69,6 +72,7 @@ private:
     bool execLogged(const QString& statement, const char* prefix);
 
     QString dbPath;
+    QString notice;
     QString dbVersion;
     bool opened;
     bool created;

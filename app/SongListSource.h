@@ -37,6 +37,9 @@ public:
     // Records of the library, "ND" placeholders included.
     virtual int songCount() const = 0;
     virtual int blacklistedCount() const = 0;
+    // What the user must hear about the library as it was found at start
+    // (a damaged or read-only file); empty when there is nothing to say.
+    virtual QString startupNotice() const { return QString(); }
     // Ends the background work for good, waiting for it; before the window
     // stops the tracking client, which the work may still be using.
     virtual void stopWork() {}

@@ -228,6 +228,10 @@ void MainWindow::setupViews()
     viewsReady = true;
     if (musicListContainer->getMusicFolders().isEmpty())
         offerDemoLibrary();
+    // Said last, so no other note hides it.
+    const QString notice = musicListContainer->startupNotice();
+    if (!notice.isEmpty())
+        showNote(notice);
 }
 
 namespace {

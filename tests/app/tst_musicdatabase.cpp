@@ -1,7 +1,10 @@
 #include "DatabaseFixture.h"
 #include "SQLiteDAOMusicInfo.h"
 
+#include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -266,6 +269,87 @@ private slots:
             DatabaseFixture::rows(QStringLiteral("EXPLAIN QUERY PLAN ") + statement);
         QCOMPARE(steps.size(), 1);
         QCOMPARE(steps.first().last().toString(), plan);
+    }
+
+    // A damaged library is kept aside byte for byte and a new one started,
+    // never written over by the creation script.
+    void damagedFileIsKeptAsideAndANewLibraryStarted_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("random bytes") << QStringLiteral("random");
+        QTest::newRow("a library cut in half") << QStringLiteral("truncated");
+        QTest::newRow("a library with its header overwritten") << QStringLiteral("header");
+    }
+    void damagedFileIsKeptAsideAndANewLibraryStarted()
+    {
+        QFETCH(QString, damage);
+        DatabaseFixture fixture;
+        QVERIFY(fixture.isValid());
+        const QString path = QStringLiteral("resources/mood.db");
+        {
+            SQLiteDAOMusicInfo first;
+            for (int i = 0; i < 200; ++i)
+                addOneSong(first);
+        }
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QByteArray bytes = file.readAll();
+        if (damage == QLatin1String("random")) {
+            for (char& b : bytes)
+                b = char(QRandomGenerator::global()->bounded(256));
+        } else if (damage == QLatin1String("truncated")) {
+            bytes.truncate(bytes.size() / 2);
+        } else {
+            bytes.replace(0, 100, QByteArray(100, 'x'));
+        }
+        QVERIFY(file.resize(0) && file.write(bytes) == bytes.size());
+        file.close();
+        // A log left by the damaged library must not reach the new one.
+        QFile wal(path + QStringLiteral("-wal"));
+        QVERIFY(wal.open(QIODevice::WriteOnly) && wal.write(QByteArray(4096, '\x37')) == 4096);
+        wal.close();
+
+        LogCapture log;
+        SQLiteDAOMusicInfo dao;
+        QStringList aside =
+            QDir(QStringLiteral("resources")).entryList({QStringLiteral("mood.db.damaged-*")});
+        aside = aside.filter(QRegularExpression(QStringLiteral("damaged-[0-9-]+$")));
+        QCOMPARE(aside.size(), 1);
+        QFile kept(QStringLiteral("resources/") + aside.first());
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), bytes);
+        QVERIFY(QFile::exists(kept.fileName() + QStringLiteral("-wal")));
+        QVERIFY(dao.isNewDatabase());
+        QCOMPARE(storedVersions(), QStringList{kVersion});
+        QVERIFY2(dao.startupNotice().contains(aside.first()), qPrintable(dao.startupNotice()));
+        addOneSong(dao);
+        const MusicInfoList songs = dao.getAllSongs();
+        QCOMPARE(songs.size(), 1);
+        qDeleteAll(songs);
+    }
+
+    void readOnlyFileIsLoadedAndSaid()
+    {
+        DatabaseFixture fixture;
+        QVERIFY(fixture.isValid());
+        const QString path = QStringLiteral("resources/mood.db");
+        {
+            SQLiteDAOMusicInfo first;
+            addOneSong(first);
+        }
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadUser));
+        {
+            SQLiteDAOMusicInfo dao;
+            QVERIFY(!dao.isNewDatabase());
+            QVERIFY2(dao.startupNotice().contains(QStringLiteral("read-only")),
+                     qPrintable(dao.startupNotice()));
+            const MusicInfoList songs = dao.getAllSongs();
+            QCOMPARE(songs.size(), 1);
+            qDeleteAll(songs);
+        }
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+        SQLiteDAOMusicInfo healthy;
+        QVERIFY(healthy.startupNotice().isEmpty());
     }
 
     void unopenableFileIsLogged()
