@@ -150,11 +150,16 @@ int TIRProcessSingleton::left4trackingAnalysis(int nSongs)
 bool TIRProcessSingleton::sendJobAndWaitForAck(QString message)
 {
     applyRestartRule(kSendRule);
-    if (!terminated)
+    // A generator that could not be started (its program missing, say) would
+    // have every song wait out the whole acknowledgement time for nothing.
+    if (!terminated && knownState != QProcess::NotRunning)
         return deliver(message);
-    // Nothing listens any more; the generator's next start runs it from the buffer.
+    // Nothing listens; the generator's next start runs it from the buffer.
     if (!isControlMessage(message))
         taskStore.persist(message);
+    if (!terminated)
+        LOG_WARN() << "[TIRProcessSingleton::sendJobAndWaitForAck] The generator is not running;"
+                   << message << "waits in the task buffer.";
     return false;
 }
 

@@ -132,9 +132,12 @@ int main(int argc, char* argv[])
     QTemporaryDir config;
     qputenv("TMPDIR", QFile::encodeName(socketDir.path()));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    // Resolved before leaving the caller's folder: they may be relative to it.
+    const QString curvewright = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
+    const QString resources = QFileInfo(QString::fromLocal8Bit(argv[3])).absoluteFilePath();
     QDir::setCurrent(work.path());
-    if (!copyTree(QString::fromLocal8Bit(argv[3]), QStringLiteral("resources")) ||
-        !QFile::link(QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath(), QStringLiteral("Curvewright"))) {
+    if (!copyTree(resources, QStringLiteral("resources")) ||
+        !QFile::link(curvewright, QStringLiteral("Curvewright"))) {
         std::fprintf(stderr, "cannot prepare the working directory\n");
         return 1;
     }

@@ -15,11 +15,17 @@ cmake --build build-release --target bench_import bench_extraction Curvewright
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/music"
-for i in $(seq 1 "$count"); do
-  seconds=$((20 + i % 21))
-  build-release/bench/bench_extraction --generate "$work/song.wav" "$seconds" >/dev/null
-  lame --quiet -b 128 --tt "Long import $i" --ta "Bench" "$work/song.wav" "$work/music/song-$(printf %04d "$i").mp3"
+# 21 lengths of generated music, 20-40 s, each song a tagged encoding of one.
+for s in $(seq 20 40); do
+  build-release/bench/bench_extraction --generate "$work/clip-$s.wav" "$s" >/dev/null
 done
-rm -f "$work/song.wav"
+for i in $(seq 1 "$count"); do
+  lame --quiet -b 128 --tt "Long import $i" --ta "Bench" "$work/clip-$((20 + i % 21)).wav" \
+    "$work/music/song-$(printf %04d "$i").mp3"
+done
+rm -f "$work"/clip-*.wav
 export QT_QPA_PLATFORM=offscreen PHONON_BACKEND=phonon_gstreamer PHONON_GST_AUDIOSINK=fakesink
-build-release/bench/bench_import "$work/music" build-release/tracker/Curvewright "$(pwd)/resources"
+# The library's debug lines would bury the figures.
+build-release/bench/bench_import "$work/music" "$(pwd)/build-release/tracker/Curvewright" \
+  "$(pwd)/resources" 2>&1 | grep -v '^\[DEBUG\]'
+exit "${PIPESTATUS[0]}"

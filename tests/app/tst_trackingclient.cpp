@@ -313,6 +313,26 @@ private slots:
         QVERIFY(ranOnceAndStaysOffTheBlacklist(job));
     }
 
+    // Without its program the generator cannot start: a job is not held up
+    // for the acknowledgement time but waits in the buffer for the next start.
+    void aJobWaitsInTheBufferWhileTheGeneratorCannotStart()
+    {
+        QVERIFY(QFile::rename(QStringLiteral("Curvewright"), QStringLiteral("Curvewright.away")));
+        QVERIFY(killFromOutside());
+        const QString job = TrackingFixture::job(m_short, 16.0, 71);
+        QElapsedTimer clock;
+        clock.start();
+        const bool sent = m_client->sendJob(job);
+        const qint64 took = clock.elapsed();
+        QVERIFY(QFile::rename(QStringLiteral("Curvewright.away"), QStringLiteral("Curvewright")));
+        QVERIFY(!sent);
+        QVERIFY2(took < TIRProcessSingleton::kAckTimeoutMs / 2, qPrintable(QString::number(took)));
+        QVERIFY(lines(kBuffer).contains(job));
+        // The next backlog check starts it again, and it draws the waiting job.
+        m_client->left4trackingAnalysis(1);
+        QVERIFY(waitFor([&] { return finished(job, 71); }, 60000));
+    }
+
     // The worker asks while the GUI thread either runs its event loop or, at
     // that moment, takes the restart lock itself for a backlog check.
     void aRestartAskedForOnAWorkerRunsOnTheGuiThread_data()
