@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the packages, builds and runs every test with CTest, headless:
-# first the normal build, then the AddressSanitizer + UBSan build.
+# first the normal build, then the AddressSanitizer + UBSan build, then a short
+# round of every fuzz target (scripts/fuzz.sh, 20 s each).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -28,3 +29,7 @@ build_and_test() {
 build_and_test build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   build_and_test build-asan -DCMAKE_BUILD_TYPE=Debug -DAFFECTUNE_SANITIZE=ON
+
+# Each parser of outside input gets a short libFuzzer round from its seeds; the
+# long runs are scripts/fuzz.sh's default (600 s per target).
+AFFECTUNE_FUZZ_JOBS=$jobs bash scripts/fuzz.sh "${AFFECTUNE_CI_FUZZ_SECONDS:-20}"
