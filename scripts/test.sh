@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the packages, builds and runs every test with CTest, headless:
-# first the normal build, then the AddressSanitizer + UBSan build.
+# first the normal build, then the AddressSanitizer + UBSan build, then a short
+# round of every fuzz target (scripts/fuzz.sh, 20 s each).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -39,3 +40,7 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DAFFECTUNE_
 cmake --build build-tsan -j "$jobs" --target "${tsan_tests[@]}" Curvewright
 ctest --test-dir build-tsan --output-on-failure -j "$jobs" \
   -R "^($(IFS='|'; echo "${tsan_tests[*]}"))\$"
+
+# Each parser of outside input gets a short libFuzzer round from its seeds; the
+# long runs are scripts/fuzz.sh's default (600 s per target).
+AFFECTUNE_FUZZ_JOBS=$jobs bash scripts/fuzz.sh "${AFFECTUNE_CI_FUZZ_SECONDS:-20}"
