@@ -1,3 +1,4 @@
+#include "CurvewrightProcess.h"
 #include "TaksPersistenceManager.h"
 #include "TestFiles.h"
 #include "TirpipeMessage.h"
@@ -50,74 +51,25 @@ class TestCurvewright : public QObject
 
     QTemporaryDir m_work;
     QTemporaryDir m_tmp;
-    QProcess m_process;
+    CurvewrightProcess m_generator{QStringLiteral(CURVEWRIGHT_BINARY), m_work.path(), m_tmp.path()};
+    QProcess& m_process = m_generator.process();
     QString m_song, m_calm;
     std::vector<QString> m_long;
 
-    QString socketDir() const { return m_tmp.filePath(QStringLiteral("affectune-%1").arg(::getuid())); }
-    QString socketPath() const { return socketDir() + QStringLiteral("/tirpipe"); }
+    QString socketDir() const { return m_generator.socketDir(); }
+    QString socketPath() const { return m_generator.socketPath(); }
     QString image(int id) const { return QStringLiteral("resources/moodtrack/%1.PNG").arg(id); }
     QString music(const QString& name) const { return m_work.filePath(QStringLiteral("music/") + name); }
 
-    bool start()
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TMPDIR"), m_tmp.path());
-        // It must find its way without a display by itself.
-        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        env.remove(QStringLiteral("DISPLAY"));
-        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        m_process.setProcessEnvironment(env);
-        m_process.setWorkingDirectory(m_work.path());
-        m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.start(QStringLiteral(CURVEWRIGHT_BINARY), QStringList());
-        if (!m_process.waitForStarted(10000))
-            return false;
-        QByteArray said;
-        return waitFor([&] {
-            said += m_process.readAll();
-            return said.contains("Thread ready true") || m_process.state() != QProcess::Running;
-        }, 20000) && said.contains("Thread ready true");
-    }
-
-    void kill()
-    {
-        ::kill(pid_t(m_process.processId()), SIGKILL);
-        m_process.waitForFinished(10000);
-    }
-
-    // One message over the socket, as the application sends it; the bytes answered.
+    bool start() { return m_generator.start(); }
+    void kill() { m_generator.kill(); }
     QByteArray send(const QByteArray& bytes, int timeoutMs = 30000)
     {
-        QLocalSocket socket;
-        socket.connectToServer(socketPath());
-        if (!socket.waitForConnected(5000))
-            return "not connected";
-        socket.write(bytes);
-        socket.flush();
-        QByteArray answer;
-        waitFor([&] {
-            socket.waitForReadyRead(20);
-            answer += socket.readAll();
-            return answer.size() >= 2 || socket.state() != QLocalSocket::ConnectedState;
-        }, timeoutMs);
-        return answer + socket.readAll();
+        return m_generator.send(bytes, timeoutMs);
     }
-    QByteArray sendJob(const QString& job)
-    {
-        const QByteArray ack = send(TirpipeMessage::encode(job));
-        TaksPersistenceManager().persist(job);
-        return ack;
-    }
+    QByteArray sendJob(const QString& job) { return m_generator.sendJob(job); }
 
-    QString log() const
-    {
-        QString all;
-        const QDir dir(m_work.filePath(QStringLiteral("resources/logs/tracking")));
-        for (const QString& name : dir.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name))
-            all += QString::fromUtf8(TestFiles::read(dir.filePath(name)));
-        return all;
-    }
+    QString log() const { return m_generator.log(); }
     int countInLog(const QString& text) const { return log().count(text); }
 
     QStringList lines(const QString& file) const
