@@ -1,5 +1,6 @@
 #include "DiskIOBot.h"
 
+#include "PeerCredentials.h"
 #include "QsLog.h"
 #include "TirpipeMessage.h"
 
@@ -81,6 +82,15 @@ void DiskIOBot::receivedNewRequest()
     if (!client)
         return;
     connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
+    // The socket's folder keeps other users out; should it be opened up (by
+    // hand, on a file system without modes), who connected still decides.
+    uint peer = 0;
+    if (!PeerCredentials::isOwnUser(client->socketDescriptor(), &peer)) {
+        LOG_WARN() << "[DiskIOBot::receivedNewRequest] Refused a connection from uid" << peer;
+        client->abort();
+        client->deleteLater();
+        return;
+    }
     QString message;
     if (!TirpipeMessage::receive(*client, kMessageTimeoutMs, message)) {
         client->abort();
