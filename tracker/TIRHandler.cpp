@@ -31,12 +31,21 @@ void TIRHandler::sDoJob(QString desc)
     LOG_INFO() << "[TIRHandler::sDoJob] Starting job. Path: " << job.path
                << ", dur: " << job.duration << ", db id: " << job.id;
     taskStore.setRunningMark(desc);
-    if (!runJob(job.id, job.path, job.duration)) {
-        // Never yielding segments (an unreadable file, a missing model): give up
-        // for good rather than retry at every start.
+    // A job that cannot give its image (an unreadable file, a missing model,
+    // a length the plot cannot use) is given up for good rather than retried
+    // at every start, and the song is known to have none.
+    switch (runJob(job.id, job.path, job.duration)) {
+    case Outcome::Drawn:
+        break;
+    case Outcome::NoSegments:
         LOG_WARN() << "[TIRHandler::sDoJob] No tracking segments after" << kAttempts
                    << "attempts; blacklisting " << desc;
         taskStore.addToBlacklist(desc);
+        break;
+    case Outcome::NoImage:
+        LOG_WARN() << "[TIRHandler::sDoJob] No tracking image could be drawn; blacklisting " << desc;
+        taskStore.addToBlacklist(desc);
+        break;
     }
     // The mark goes first: a death between the two then re-runs a finished
     // job instead of blacklisting it.
@@ -45,19 +54,17 @@ void TIRHandler::sDoJob(QString desc)
     LOG_INFO() << "[TIRHandler::sDoJob] Finished job.";
 }
 
-bool TIRHandler::runJob(int id, const QString& path, double duration)
+TIRHandler::Outcome TIRHandler::runJob(int id, const QString& path, double duration)
 {
     const QString none = QLatin1String("");
     MusicInfo song(id, none, none, none, none, none, path, duration, 0.0, 0.0);
     MERhandler driver(&song, nullptr);
-    // Only a prediction without segments is worth another try; whether the
-    // image could be drawn and saved is the image's own business (it logs why).
+    // Only a prediction without segments is worth another try; an image that
+    // could not be drawn or saved would fail again the same way (it logs why).
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         driver.predictTracking();
-        if (song.trackingSegmentCount() > 0) {
-            driver.trackingPlotAndSave();
-            return true;
-        }
+        if (song.trackingSegmentCount() > 0)
+            return driver.trackingPlotAndSave() ? Outcome::Drawn : Outcome::NoImage;
     }
-    return false;
+    return Outcome::NoSegments;
 }

@@ -24,7 +24,13 @@ public slots:
     void sDoJob(QString desc);
 
 private:
-    bool runJob(int id, const QString& path, double duration);
+    enum class Outcome
+    {
+        Drawn,
+        NoSegments,
+        NoImage
+    };
+    Outcome runJob(int id, const QString& path, double duration);
 
     DiskIOBot* server;
     TaksPersistenceManager taskStore;

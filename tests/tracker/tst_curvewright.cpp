@@ -211,6 +211,26 @@ private slots:
         QCOMPARE(m_process.state(), QProcess::Running);
     }
 
+    // Segments but no picture: a length the plot cannot lay the waveform on.
+    void jobsWhoseImageCannotBeDrawnEndInTheBlacklist_data()
+    {
+        QTest::addColumn<QString>("duration");
+        QTest::newRow("no length") << QString();
+        QTest::newRow("a million seconds for sixteen") << QStringLiteral("1000000");
+    }
+    void jobsWhoseImageCannotBeDrawnEndInTheBlacklist()
+    {
+        QFETCH(QString, duration);
+        static int id = 800;
+        const QString job = m_song + QLatin1Char('|') + duration + QLatin1Char('|') + QString::number(++id);
+        QCOMPARE(sendJob(job), QByteArray::fromHex("0001"));
+        QVERIFY2(waitFor([&] { return lines(kBlacklist).contains(job); }, 60000), qPrintable(log().right(3000)));
+        QVERIFY(waitFor([&] { return !lines(kBuffer).contains(job); }, 10000));
+        QVERIFY(!QFile::exists(image(id)));
+        QVERIFY(log().contains(QStringLiteral("No tracking image could be drawn; blacklisting")));
+        QCOMPARE(m_process.state(), QProcess::Running);
+    }
+
     void namesBeyondAsciiAreFound()
     {
         int id = 300;
