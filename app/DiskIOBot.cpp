@@ -80,14 +80,20 @@ void DiskIOBot::openFolder(const QString& path)
     if (opened.contains(canonical))
         return;
     opened.insert(canonical);
+    // System entries too, so that a song name that is no file (a FIFO that
+    // would block the reader, a dangling link) is reported, not lost unseen.
     const QFileInfoList entries =
-        QDir(path).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot,
+        QDir(path).entryInfoList(QDir::Files | QDir::Dirs | QDir::System | QDir::NoDotAndDotDot,
                                  QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo& entry : entries) {
-        if (entry.isFile() && entry.fileName().endsWith(QLatin1String("mp3")))
-            startSong(entry.absoluteFilePath());
-        else if (entry.isDir())
+        const bool named = entry.fileName().endsWith(QLatin1String("mp3"));
+        if (entry.isDir())
             tasks.prepend(entry.absoluteFilePath());
+        else if (named && entry.isFile())
+            startSong(entry.absoluteFilePath());
+        else if (named)
+            LOG_WARN() << "[DiskIOBot::openFolder] Skipped " << entry.absoluteFilePath()
+                       << ": not a regular file.";
     }
 }
 
