@@ -20,6 +20,9 @@ public:
     explicit TIRHandler(QObject* parent);
     ~TIRHandler() override;
 
+    // Blacklists a job for good (once) and removes any image of its song.
+    static void giveUp(TaksPersistenceManager& store, const QString& desc);
+
 public slots:
     void sDoJob(QString desc);
 

@@ -2,6 +2,7 @@
 #include "TaksPersistenceManager.h"
 #include "TestFiles.h"
 #include "TirpipeMessage.h"
+#include "TrackingImage.h"
 #include "TrackingJob.h"
 #include "TrackingMusic.h"
 
@@ -11,6 +12,7 @@
 #include <QLocalSocket>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -311,6 +313,52 @@ private slots:
         QVERIFY(waitFor([&] { return QFile::exists(image(701)); }, 60000));
         QVERIFY(lines(kBlacklist).contains(twice));
         QVERIFY(!lines(kBlacklist).contains(next));
+        // Its image from the first run goes with it.
+        QVERIFY(!QFile::exists(image(0)));
+    }
+
+    // A kill between saving a job's image and clearing its mark leaves the
+    // files made here by hand. The job was done when its image is a file
+    // saved after the mark; otherwise it is the job that died, and an older
+    // image of it goes: the song has a blacklisted job or an image, not both.
+    void aKillAfterTheImageWasSavedCountsTheJobDone_data()
+    {
+        QTest::addColumn<bool>("olderImage");
+        QTest::addColumn<bool>("savedDuringTheRun");
+        QTest::addColumn<bool>("buffered");
+        QTest::newRow("saved, none before") << false << true << true;
+        QTest::newRow("saved, out of the buffer too") << false << true << false;
+        QTest::newRow("saved over an older one") << true << true << true;
+        QTest::newRow("an older one, not saved again") << true << false << true;
+        QTest::newRow("none") << false << false << true;
+    }
+    void aKillAfterTheImageWasSavedCountsTheJobDone()
+    {
+        QFETCH(bool, olderImage);
+        QFETCH(bool, savedDuringTheRun);
+        QFETCH(bool, buffered);
+        static int id = 900;
+        const QString job = TrackingJob::format(m_song, 16.0, ++id);
+        const auto savePng = [&] {
+            QSaveFile file(image(id));
+            return file.open(QIODevice::WriteOnly) && QImage(431, 141, argb()).save(&file, "PNG") && file.commit();
+        };
+        kill();
+        if (olderImage)
+            QVERIFY(savePng());
+        TaksPersistenceManager store;
+        if (buffered)
+            store.persist(job);
+        store.setRunningMark(job, TrackingImage::savedState(id));
+        if (savedDuringTheRun)
+            QVERIFY(savePng());
+        QVERIFY(start());
+        QVERIFY(waitFor([&] { return !lines(kBuffer).contains(job); }, 30000));
+        QCOMPARE(lines(kBlacklist).contains(job), !savedDuringTheRun);
+        QCOMPARE(QFile::exists(image(id)), savedDuringTheRun);
+        // Done or given up: it never runs again.
+        QCOMPARE(send(TirpipeMessage::encode(QStringLiteral("PING"))), QByteArray::fromHex("0001"));
+        QCOMPARE(countInLog(QStringLiteral("db id:  %1 ").arg(id)), 0);
     }
 
     // "EXIT" comes before a normal close: the interrupted job runs again.
