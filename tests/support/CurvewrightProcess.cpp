@@ -65,7 +65,8 @@ bool CurvewrightProcess::start()
 
 void CurvewrightProcess::kill()
 {
-    if (m_process.state() == QProcess::NotRunning)
+    // An end not yet noticed: its pid may already belong to another process.
+    if (m_process.state() == QProcess::NotRunning || m_process.waitForFinished(0))
         return;
     ::kill(pid_t(m_process.processId()), SIGKILL);
     m_process.waitForFinished(10000);
