@@ -14,6 +14,11 @@ MusicInfoList DAOMusicInfo::getAllSongs()
 
 void DAOMusicInfo::addSong(MusicInfo*) {}
 
+bool DAOMusicInfo::hasSong(const QString&)
+{
+    return false;
+}
+
 void DAOMusicInfo::updateSong(MusicInfo*) {}
 
 bool DAOMusicInfo::isNewDatabase()

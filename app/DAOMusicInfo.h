@@ -19,6 +19,8 @@ public:
     virtual MusicInfoList getAllSongs();
     // Stores a song without a row yet and gives it its id.
     virtual void addSong(MusicInfo* mi);
+    // Whether a song of this file is stored.
+    virtual bool hasSong(const QString& fileName);
     // Rewrites the song's row and its arousal and valence from the record.
     virtual void updateSong(MusicInfo* mi);
     // True when the library has to be rebuilt from the music folders.

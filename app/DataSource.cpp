@@ -8,6 +8,7 @@
 #include "SQLiteDAOMusicInfo.h"
 #include "TIRProcessSingleton.h"
 #include "TaksPersistenceManager.h"
+#include "TrackingJob.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -49,6 +50,7 @@ void DataSource::startWorker()
     connect(ioBot, &QThread::started, this, &DataSource::IOBotStarted);
     connect(ioBot, &DiskIOBot::isWorking, this, &DataSource::isWorkingSlot);
     connect(this, &DataSource::hasNewTask, ioBot, &DiskIOBot::addTask);
+    connect(this, &DataSource::hasResumedTask, ioBot, &DiskIOBot::resumeTask);
     ioBot->start(QThread::InheritPriority);
 }
 
@@ -74,6 +76,7 @@ void DataSource::stopWork()
     ioBot->requestInterruption();
     ioBot->quit();
     ioBot->wait();
+    workStopped = true;
     ioBot->stopProcessing();
 }
 
@@ -84,10 +87,65 @@ void DataSource::IOBotStarted()
         songs = dao->getAllSongs();
         removeStrayImages();
         emit newMusicsAvailable();
+        resumeImport();
         return;
     }
     for (const QString& folder : qAsConst(musicFolders))
-        emit hasNewTask(folder);
+        startImport(folder);
+}
+
+// Marked before the worker hears of it: an end at any moment after leaves
+// the folder to be resumed.
+void DataSource::startImport(const QString& folder)
+{
+    importMark.add(folder);
+    emit hasNewTask(folder);
+}
+
+// The last run ended during an import. Its folder may not have reached the
+// saved settings yet; its songs still to be read are read now, and songs it
+// stored but ended before sending their jobs get them now.
+void DataSource::resumeImport()
+{
+    const QStringList folders = importMark.folders();
+    if (folders.isEmpty())
+        return;
+    resendMissingJobs(folders);
+    for (const QString& folder : folders) {
+        LOG_INFO() << "[DataSource::resumeImport] The import of " << folder
+                   << " was cut short; resuming it.";
+        if (!musicFolders.contains(folder))
+            musicFolders.append(folder);
+        emit hasResumedTask(folder);
+    }
+}
+
+void DataSource::resendMissingJobs(const QStringList& folders)
+{
+    TIRProcessSingleton* client = TIRProcessSingleton::getInstance();
+    if (!client)
+        return;
+    TaksPersistenceManager store;
+    QSet<int> known;
+    for (const QStringList& jobs : {store.getBacklist(), store.getAll(false)}) {
+        for (const QString& desc : jobs) {
+            TrackingJob job;
+            if (TrackingJob::parse(desc, job))
+                known.insert(job.id);
+        }
+    }
+    for (const MusicInfo* mi : qAsConst(songs)) {
+        const bool inFolder = std::any_of(folders.begin(), folders.end(), [&](const QString& f) {
+            return DiskIOBot::isUnderFolder(mi->fileName(), f);
+        });
+        // Songs that were never read have no length and never get a job.
+        if (!inFolder || mi->id() < 0 || mi->duration() <= 0 || known.contains(mi->id()) ||
+            QFile::exists(MERhandler::trackingImagePath(mi->id())))
+            continue;
+        LOG_INFO() << "[DataSource::resumeImport] Sending the job the last run did not send for "
+                   << mi->fileName();
+        client->sendJob(AudioHandler::trackingJob(*mi));
+    }
 }
 
 MusicInfoList DataSource::getMusicList() const
@@ -105,7 +163,7 @@ void DataSource::addMusicLibraryFolders(const QStringList& folders)
             continue;
         LOG_INFO() << "[DataSource::addMusicLibraryFolders] Added the dir " << folder
                    << " to the library.";
-        emit hasNewTask(folder);
+        startImport(folder);
         musicFolders.append(folder);
     }
 }
@@ -121,6 +179,7 @@ void DataSource::removeMusicLibraryFolder(const QString& folder)
                        musicFolders.end());
     // Its songs in analysis are stored no more from now on; its waiting
     // sub-folders leave the worker's queue when it gets there.
+    importMark.remove(folder);
     ioBot->dropFolder(folder);
     QMetaObject::invokeMethod(ioBot, "dropTasks", Qt::QueuedConnection, Q_ARG(QString, folder));
     MusicInfoList doomed;
@@ -314,6 +373,8 @@ int DataSource::tracksLeft() const
 void DataSource::isWorkingSlot(bool isWorking, int min_left)
 {
     workerBusy = isWorking;
+    if (!isWorking && min_left == 0 && !workStopped)
+        importMark.clear();
     const int left = tracksLeft();
     if (left > 0 && !trackingWatchdog->isActive())
         trackingWatchdog->start(kWatchdogMs);
@@ -418,6 +479,7 @@ void DataSource::deleteAllSongs()
         client->terminate();
     dao->deleteAllSongs();
     musicFolders.clear();
+    importMark.clear();
     MERhandler::removeAllAnalysisFiles();
     MERhandler::restoreDefaultModels();
     TaksPersistenceManager().clearAll();

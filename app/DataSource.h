@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ImportMark.h"
 #include "SongListSource.h"
 
 #include <QList>
@@ -44,6 +45,7 @@ public:
 
 signals:
     void hasNewTask(QString task);
+    void hasResumedTask(QString task);
 
 public slots:
     void play(MusicInfo* mi) override;
@@ -68,6 +70,9 @@ private slots:
 
 private:
     void startWorker();
+    void startImport(const QString& folder);
+    void resumeImport();
+    void resendMissingJobs(const QStringList& folders);
     bool isInLibrary(const QString& fileName) const;
     bool isListed(const QString& fileName) const;
     // Deletes a record the library will not keep, with its row and files.
@@ -87,4 +92,7 @@ private:
     DiskIOBot* ioBot = nullptr;
     QTimer* trackingWatchdog = nullptr;
     bool workerBusy = false;
+    // The worker was stopped: its idle report does not mean its imports ended.
+    bool workStopped = false;
+    ImportMark importMark;
 };

@@ -61,13 +61,34 @@ void DiskIOBot::addTask(QString folder)
     work();
 }
 
+void DiskIOBot::resumeTask(QString folder)
+{
+    LOG_INFO() << "[DiskIOBot::resumeTask] Resuming the import of " << folder;
+    resumed.append(folder);
+    addTask(folder);
+}
+
+bool DiskIOBot::isStoredResumedSong(const QString& fileName) const
+{
+    return std::any_of(resumed.begin(), resumed.end(),
+                       [&](const QString& f) { return isUnderFolder(fileName, f); }) &&
+           dao->hasSong(fileName);
+}
+
+// Idle: the next walk starts afresh.
+void DiskIOBot::forgetWalks()
+{
+    opened.clear();
+    resumed.clear();
+}
+
 void DiskIOBot::work()
 {
     emit isWorking(true, pendingCount);
     while (!tasks.isEmpty() && pendingCount <= maxPending)
         openFolder(tasks.takeFirst());
     if (tasks.isEmpty() && pendingCount == 0)
-        opened.clear();
+        forgetWalks();
     emit isWorking(pendingCount > 0, pendingCount);
 }
 
@@ -80,14 +101,21 @@ void DiskIOBot::openFolder(const QString& path)
     if (opened.contains(canonical))
         return;
     opened.insert(canonical);
+    // System entries too, so that a song name that is no file (a FIFO that
+    // would block the reader, a dangling link) is reported, not lost unseen.
     const QFileInfoList entries =
-        QDir(path).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot,
+        QDir(path).entryInfoList(QDir::Files | QDir::Dirs | QDir::System | QDir::NoDotAndDotDot,
                                  QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo& entry : entries) {
-        if (entry.isFile() && entry.fileName().endsWith(QLatin1String("mp3")))
-            startSong(entry.absoluteFilePath());
-        else if (entry.isDir())
-            tasks.prepend(entry.absoluteFilePath());
+        const QString file = entry.absoluteFilePath();
+        if (entry.isDir())
+            tasks.prepend(file);
+        else if (!entry.fileName().endsWith(QLatin1String("mp3")))
+            continue;
+        else if (!entry.isFile())
+            LOG_WARN() << "[DiskIOBot::openFolder] Skipped " << file << ": not a regular file.";
+        else if (!isStoredResumedSong(file))
+            startSong(file);
     }
 }
 
@@ -140,7 +168,7 @@ void DiskIOBot::handOverIfDue()
 void DiskIOBot::reportState()
 {
     if (tasks.isEmpty() && pendingCount == 0)
-        opened.clear();
+        forgetWalks();
     emit isWorking(pendingCount > 0, pendingCount);
 }
 
@@ -153,7 +181,7 @@ void DiskIOBot::stopProcessing()
     handlers.clear();
     pendingCount = 0;
     tasks.clear();
-    opened.clear();
+    forgetWalks();
     emit isWorking(false, 0);
 }
 

@@ -44,6 +44,9 @@ signals:
 
 public slots:
     void addTask(QString folder);
+    // Walks a folder whose import was cut short: its songs already stored
+    // are passed over, not analysed again.
+    void resumeTask(QString folder);
     void work();
     void stopProcessing();
     // Forgets the waiting sub-folders of a folder that left the library.
@@ -63,6 +66,8 @@ private:
     void handOverIfDue();
     void reportState();
     bool isDropped(const QString& fileName) const;
+    bool isStoredResumedSong(const QString& fileName) const;
+    void forgetWalks();
 
     int batchSize = 10;
     int pendingCount = 0;
@@ -74,6 +79,8 @@ private:
     // Folders opened since the worker was last idle, by canonical path, so a
     // link back up the tree is not walked forever.
     QSet<QString> opened;
+    // Folders being resumed, until the worker is idle.
+    QStringList resumed;
     mutable std::mutex droppedLock;
     QStringList dropped;
 };

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 using Sentio::MoodExtractor;
@@ -76,7 +77,23 @@ bool MERhandler::predictMood()
         return false;
     m_song->setArousal(arousal);
     m_song->setValence(valence);
+    adoptDecodedLength();
     return true;
+}
+
+// A header can announce what the file does not hold (a Xing frame count that
+// lies, a bit rate that changes midway, a file cut short); the tracking job,
+// the image and the table then follow the audio that was analysed.
+void MERhandler::adoptDecodedLength()
+{
+    if (m_record.rate <= 0.0 || m_record.samples <= 0)
+        return;
+    const double decoded = static_cast<double>(m_record.samples) / m_record.rate;
+    if (std::abs(decoded - m_song->duration()) <= kLengthSlackSeconds)
+        return;
+    LOG_INFO() << "[MERhandler::predictMood] " << m_song->fileName() << " holds" << decoded
+               << "s of audio, not the announced" << m_song->duration() << "s";
+    m_song->setDuration(decoded);
 }
 
 bool MERhandler::extractRecord()

@@ -31,8 +31,13 @@ public:
 
     explicit MERhandler(MusicInfo* song, QObject* parent = nullptr);
 
-    // Sets the song's current arousal and valence; false, nothing changed,
-    // when either prediction fails.
+    // Decoded and announced lengths further apart than this are two stories;
+    // the decoded one is kept.
+    static constexpr double kLengthSlackSeconds = 0.5;
+
+    // Sets the song's current arousal and valence, and its length to the
+    // audio the analysis decoded when the announced one disagrees; false,
+    // nothing changed, when either prediction fails.
     bool predictMood() override;
     // The song's whole-song prediction with one model; +infinity on failure.
     // The features are extracted at most once per handler.
@@ -75,6 +80,7 @@ private:
     enum class Extraction { NotTried, Done, Failed };
 
     bool extractRecord();
+    void adoptDecodedLength();
 
     MusicInfo* m_song;
     Sentio::song_data m_record;

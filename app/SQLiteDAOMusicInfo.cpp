@@ -354,6 +354,12 @@ void SQLiteDAOMusicInfo::addSong(MusicInfo* mi)
         mi->setId(newId);
 }
 
+bool SQLiteDAOMusicInfo::hasSong(const QString& fileName)
+{
+    const std::lock_guard<std::mutex> lock(mutex);
+    return isStored(fileName);
+}
+
 bool SQLiteDAOMusicInfo::isStored(const QString& fileName)
 {
     // Exact comparison (SQLite's binary collation): paths differing only in

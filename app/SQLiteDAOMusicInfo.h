@@ -25,6 +25,7 @@ public:
     MusicInfo* getSong(qint64 id) override;
     MusicInfoList getAllSongs() override;
     void addSong(MusicInfo* mi) override;
+    bool hasSong(const QString& fileName) override;
     void updateSong(MusicInfo* mi) override;
     bool isNewDatabase() override;
     // What the user must be told about the library file found at start: set

@@ -6,7 +6,9 @@
 #include <QDeadlineTimer>
 #include <QDebug>
 #include <QMutexLocker>
+#include <QScopeGuard>
 #include <QThread>
+#include <QTimer>
 
 const TIRProcessSingleton::RuleMessages TIRProcessSingleton::kBacklogRule = {
     "[TIRProcessSingleton::left4trackingAnalysis] TIR process status: ",
@@ -14,6 +16,10 @@ const TIRProcessSingleton::RuleMessages TIRProcessSingleton::kBacklogRule = {
 const TIRProcessSingleton::RuleMessages TIRProcessSingleton::kSendRule = {
     "[TIRProcessSingleton::sendJobAndWaitForAck] TIR process status: ",
     "[TIRProcessSingleton::sendJobAndWaitForAck] Restarted the TIR process."};
+
+const TIRProcessSingleton::RuleMessages TIRProcessSingleton::kCrashRule = {
+    "[TIRProcessSingleton::generatorEnded] TIR process status: ",
+    "[TIRProcessSingleton::generatorEnded] Restarted the TIR process."};
 
 std::atomic<bool> TIRProcessSingleton::terminated{false};
 
@@ -48,6 +54,8 @@ TIRProcessSingleton::TIRProcessSingleton() : process(new QProcess)
     process->setStandardErrorFile(QProcess::nullDevice());
     connect(process, &QProcess::stateChanged, this,
             [this](QProcess::ProcessState state) { knownState = state; });
+    connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
+            &TIRProcessSingleton::generatorEnded);
     startProcess();
     LOG_INFO() << "[TIRProcessSingleton::TIRProcessSingleton] A helper is born!";
 }
@@ -137,6 +145,34 @@ void TIRProcessSingleton::restartIfStopped(const RuleMessages& messages)
         LOG_WARN() << messages.restarted;
 }
 
+// Owner thread. A normal end is the generator's own choice (another one
+// serves, or we told it to stop); a crash during a job is blamed on that job
+// at the next start, so the jobs behind it need not wait for a status check.
+void TIRProcessSingleton::generatorEnded(int exitCode, QProcess::ExitStatus status)
+{
+    Q_UNUSED(exitCode)
+    if (terminated || status != QProcess::CrashExit)
+        return;
+    QTimer::singleShot(kRestartPauseMs, this, &TIRProcessSingleton::restartAfterCrash);
+}
+
+void TIRProcessSingleton::restartAfterCrash()
+{
+    if (terminated)
+        return;
+    const QStringList waiting = taskStore.getAll(false);
+    if (waiting.isEmpty() && deliveries == 0)
+        return;
+    fruitlessCrashes = waiting == waitingAtCrash ? fruitlessCrashes + 1 : 0;
+    waitingAtCrash = waiting;
+    if (fruitlessCrashes >= kFruitlessRestarts) {
+        LOG_WARN() << "[TIRProcessSingleton::generatorEnded] The TIR process keeps ending before "
+                      "it gets to its jobs; the status checks will start it again.";
+        return;
+    }
+    applyRestartRule(kCrashRule);
+}
+
 int TIRProcessSingleton::left4trackingAnalysis(int nSongs)
 {
     Q_UNUSED(nSongs)
@@ -165,6 +201,8 @@ bool TIRProcessSingleton::sendJobAndWaitForAck(QString message)
 
 bool TIRProcessSingleton::deliver(const QString& message)
 {
+    ++deliveries;
+    const auto delivered = qScopeGuard([this] { --deliveries; });
     const QDeadlineTimer deadline(kAckTimeoutMs);
     TirpipeConnection connection;
     const bool connected = connection.open(deadline);

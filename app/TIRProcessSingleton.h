@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QWaitCondition>
 
 #include <atomic>
@@ -13,7 +14,8 @@
 
 // The application's one link to Curvewright, the tracking image generator. It
 // starts "./Curvewright" in the working directory, starts it again whenever a
-// status check finds it not running, sends it messages over "tirpipe", keeps
+// status check finds it not running (and a moment after a crash while jobs
+// wait, so the images go on), sends it messages over "tirpipe", keeps
 // every job in the task buffer until the generator has finished it, counts the
 // jobs still waiting, and stops the generator when the application closes.
 //
@@ -28,6 +30,12 @@ public:
     static constexpr int kAckTimeoutMs = 30000;
     static constexpr int kPingTimeoutMs = 60000;
     static constexpr int kPingTries = 4;
+    // Pause between a crash and the restart it brings.
+    static constexpr int kRestartPauseMs = 500;
+    // Restarts after crashes that left the waiting jobs as they were: a
+    // generator that dies before it gets to them is then left to the status
+    // checks, instead of being started again and again.
+    static constexpr int kFruitlessRestarts = 5;
 
     // The instance, created on the first call; null once terminated.
     static TIRProcessSingleton* getInstance();
@@ -54,6 +62,8 @@ public:
 private slots:
     // Whether the generator answers "PING": four tries of up to 60 s.
     void doPing();
+    void generatorEnded(int exitCode, QProcess::ExitStatus status);
+    void restartAfterCrash();
 
 private:
     struct RuleMessages
@@ -63,6 +73,7 @@ private:
     };
     static const RuleMessages kBacklogRule;
     static const RuleMessages kSendRule;
+    static const RuleMessages kCrashRule;
 
     TIRProcessSingleton();
 
@@ -85,5 +96,11 @@ private:
     QWaitCondition restartServed;
     // The process state as the owner thread last saw it, for other threads.
     std::atomic<int> knownState{QProcess::NotRunning};
+    // Messages on their way (from any thread), not yet in the buffer.
+    std::atomic<int> deliveries{0};
+    // Owner thread: the jobs waiting at the last crash, and how many crashes
+    // in a row found them unchanged.
+    QStringList waitingAtCrash;
+    int fruitlessCrashes = 0;
     static std::atomic<bool> terminated;
 };

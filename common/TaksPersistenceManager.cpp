@@ -207,10 +207,10 @@ void TaksPersistenceManager::clearAll()
     runningMark().remove();
 }
 
-void TaksPersistenceManager::setRunningMark(const QString& task)
+void TaksPersistenceManager::setRunningMark(const QString& task, const QString& note)
 {
     const TaskFileLock lock(lockPath());
-    if (runningMark().rewrite({task}) != TaskFile::Result::Done)
+    if (runningMark().rewrite({task, note}) != TaskFile::Result::Done)
         LOG_ERROR() << "[TaksPersistenceManager::setRunningMark] Could not write the file "
                        "'resources/tirbuffer.running'.";
 }
@@ -221,11 +221,14 @@ void TaksPersistenceManager::clearRunningMark()
     runningMark().remove();
 }
 
-QString TaksPersistenceManager::takeRunningMark()
+QString TaksPersistenceManager::takeRunningMark(QString* note)
 {
     const TaskFileLock lock(lockPath());
     QStringList lines;
-    if (!runningMark().readLines(&lines))
+    const bool found = runningMark().readLines(&lines);
+    if (note)
+        *note = lines.value(1);
+    if (!found)
         return {};
     runningMark().remove();
     return lines.value(0);

@@ -34,9 +34,11 @@ public:
     void setExitMark();
     // Whether the last run ended after "EXIT"; the mark is used up.
     bool takeExitMark();
-    // The job the generator runs now, kept until it is done.
-    void setRunningMark(const QString& task);
+    // The job the generator runs now, kept until it is done, with a word the
+    // generator keeps beside it (what the job's image was when it began).
+    void setRunningMark(const QString& task, const QString& note = QString());
     void clearRunningMark();
-    // The job that was running when the last run ended (empty: none); used up.
-    QString takeRunningMark();
+    // The job that was running when the last run ended (empty: none) and its
+    // note; used up.
+    QString takeRunningMark(QString* note = nullptr);
 };

@@ -1,7 +1,11 @@
 #include "DiskIOBot.h"
 
+#include "PeerCredentials.h"
 #include "QsLog.h"
+#include "TIRHandler.h"
 #include "TirpipeMessage.h"
+#include "TrackingImage.h"
+#include "TrackingJob.h"
 
 #include <QDebug>
 #include <QLocalServer>
@@ -18,12 +22,19 @@ DiskIOBot::~DiskIOBot()
 void DiskIOBot::emitUndoneTasks()
 {
     LOG_INFO() << "[DiskIOBot::emitUndoneTasks] Restarting left over tasks";
-    const QString interrupted = taskStore.takeRunningMark();
+    QString imageBefore;
+    const QString interrupted = taskStore.takeRunningMark(&imageBefore);
     // After "EXIT" the application closed us: the interrupted job runs again.
-    // Otherwise the run died during it, and it is never tried again.
+    // Otherwise the run died during it, and it is never tried again, unless
+    // it died after saving the image: then the job was done.
     if (!taskStore.takeExitMark() && !interrupted.isEmpty()) {
-        LOG_WARN() << "[DiskIOBot::emitUndoneTasks] The last run ended during " << interrupted;
-        taskStore.addToBlacklist(interrupted);
+        if (savedItsImage(interrupted, imageBefore)) {
+            LOG_INFO() << "[DiskIOBot::emitUndoneTasks] The last run ended after drawing "
+                       << interrupted;
+        } else {
+            LOG_WARN() << "[DiskIOBot::emitUndoneTasks] The last run ended during " << interrupted;
+            TIRHandler::giveUp(taskStore, interrupted);
+        }
         taskStore.remove(interrupted);
     }
     for (const QString& job : taskStore.getAll(false))
@@ -57,6 +68,15 @@ void DiskIOBot::run()
     server = nullptr;
 }
 
+bool DiskIOBot::savedItsImage(const QString& desc, const QString& imageBefore)
+{
+    TrackingJob job;
+    if (!TrackingJob::parse(desc, job))
+        return false;
+    const QString now = TrackingImage::savedState(job.id);
+    return !now.isEmpty() && now != imageBefore;
+}
+
 bool DiskIOBot::anotherGeneratorListens() const
 {
     QLocalSocket probe;
@@ -81,6 +101,15 @@ void DiskIOBot::receivedNewRequest()
     if (!client)
         return;
     connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
+    // The socket's folder keeps other users out; should it be opened up (by
+    // hand, on a file system without modes), who connected still decides.
+    uint peer = 0;
+    if (!PeerCredentials::isOwnUser(client->socketDescriptor(), &peer)) {
+        LOG_WARN() << "[DiskIOBot::receivedNewRequest] Refused a connection from uid" << peer;
+        client->abort();
+        client->deleteLater();
+        return;
+    }
     QString message;
     if (!TirpipeMessage::receive(*client, kMessageTimeoutMs, message)) {
         client->abort();

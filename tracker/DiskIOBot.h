@@ -36,6 +36,8 @@ protected:
     void run() override;
 
 private:
+    // Whether the job's image was saved after the note of it taken at its start.
+    static bool savedItsImage(const QString& desc, const QString& imageBefore);
     bool anotherGeneratorListens() const;
     bool listen();
 

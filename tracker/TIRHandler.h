@@ -20,11 +20,20 @@ public:
     explicit TIRHandler(QObject* parent);
     ~TIRHandler() override;
 
+    // Blacklists a job for good (once) and removes any image of its song.
+    static void giveUp(TaksPersistenceManager& store, const QString& desc);
+
 public slots:
     void sDoJob(QString desc);
 
 private:
-    bool runJob(int id, const QString& path, double duration);
+    enum class Outcome
+    {
+        Drawn,
+        NoSegments,
+        NoImage
+    };
+    Outcome runJob(int id, const QString& path, double duration);
 
     DiskIOBot* server;
     TaksPersistenceManager taskStore;

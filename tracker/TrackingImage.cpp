@@ -20,6 +20,8 @@
 #include <cmath>
 #include <memory>
 
+#include <sys/stat.h>
+
 namespace {
 
 const std::array<QColor, 4> kQuadrantColors = {QColor(Qt::red), QColor(Qt::yellow),
@@ -36,6 +38,18 @@ const std::array<QPoint, 10> kClearedPixels = {
 QString TrackingImage::filePath(int id)
 {
     return QStringLiteral("./resources/moodtrack/") + QString::number(id) + QStringLiteral(".PNG");
+}
+
+QString TrackingImage::savedState(int id)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(filePath(id)).constData(), &st) != 0)
+        return {};
+    return QStringLiteral("%1:%2.%3:%4")
+        .arg(qulonglong(st.st_ino))
+        .arg(qlonglong(st.st_mtim.tv_sec))
+        .arg(qlonglong(st.st_mtim.tv_nsec))
+        .arg(qlonglong(st.st_size));
 }
 
 int TrackingImage::plotRate(long long frames, double duration)

@@ -20,6 +20,9 @@ public:
 
     // "./resources/moodtrack/" + id + ".PNG", relative to the working directory.
     static QString filePath(int id);
+    // Which file is at filePath(id) (its inode, modification time and size),
+    // empty when there is none. Every save writes a new file, so a save tells.
+    static QString savedState(int id);
 
     // Decodes the song's file, draws its image and saves it at filePath(id).
     // True only when the image is on disk. False, without decoding, when the

@@ -52,6 +52,10 @@ std::unique_ptr<AudioSource> Mpg123Source::open(const std::string& path, std::st
         return nullptr;
     }
     source->m_rate = static_cast<double>(rate);
+    // The output keeps the rate the file starts with: the frames of a part
+    // joined from a file of another rate are resampled to it, instead of
+    // being counted as if they had it. (Frames at that rate decode as before.)
+    mpg123_param(h, MPG123_FORCE_RATE, rate, 0.0);
     // Only an encoder's info frame (it records the encoder delay) makes the
     // length exact; without one mpg123_length() extrapolates from the file size.
     long delay = -1;
@@ -74,12 +78,24 @@ std::size_t Mpg123Source::read(float* mono, std::size_t capacity)
         filled += bytes / sizeof(float);
         if (rc == MPG123_DONE) {
             m_done = true;
+        } else if (rc == MPG123_NEW_FORMAT && !keepsFormat()) {
+            m_done = true;
+            fail("the sample rate changes and cannot be converted back");
         } else if (rc != MPG123_OK && rc != MPG123_NEW_FORMAT) {
             m_done = true;
             fail(mpg123_strerror(m_handle));
         }
     }
     return filled;
+}
+
+bool Mpg123Source::keepsFormat() const
+{
+    long rate = 0;
+    int channels = 0;
+    int encoding = 0;
+    return mpg123_getformat(m_handle, &rate, &channels, &encoding) == MPG123_OK &&
+           static_cast<double>(rate) == m_rate && channels == 1 && encoding == MPG123_ENC_FLOAT_32;
 }
 
 } // namespace Sentio

@@ -17,6 +17,8 @@ public:
 
 private:
     Mpg123Source() = default;
+    // Whether the output is still the mono float stream at the first rate.
+    bool keepsFormat() const;
 
     mpg123_handle_struct* m_handle = nullptr;
     bool m_done = false;

@@ -2,19 +2,17 @@
 // in a fresh working directory whose settings name a folder of five MP3s.
 // It must store, predict and draw every song, close cleanly when asked, and
 // on its next start load the library without analysing anything again.
+#include "AffectuneProcess.h"
 #include "AudioFixtures.h"
 #include "TestFiles.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
-
-#include <signal.h>
 
 namespace {
 
@@ -26,21 +24,6 @@ QString U(const char* s)
     return QString::fromUtf8(s);
 }
 
-// Curvewright processes running in `dir`, whoever started them.
-int generatorsIn(const QString& dir)
-{
-    int n = 0;
-    const QString here = QFileInfo(dir).canonicalFilePath();
-    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
-        if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != "Curvewright")
-            continue;
-        if (QFileInfo(QStringLiteral("/proc/%1/cwd").arg(pid)).canonicalFilePath() == here)
-            ++n;
-    }
-    return n;
-}
-
 } // namespace
 
 class TestAcceptance : public QObject
@@ -49,6 +32,7 @@ class TestAcceptance : public QObject
 
     QTemporaryDir m_work;
     QTemporaryDir m_home;
+    AffectuneProcess m_app{m_work.path(), m_home.path()};
     QString m_music;
 
     QString path(const QString& rel) const { return m_work.filePath(rel); }
@@ -59,14 +43,7 @@ class TestAcceptance : public QObject
     }
 
     // Every log line of both programs.
-    QStringList logLines() const
-    {
-        QStringList lines;
-        for (const QString& dir : {QStringLiteral("resources/logs"), QStringLiteral("resources/logs/tracking")})
-            for (const QString& f : files(dir, QStringLiteral("*.txt")))
-                lines += TestFiles::lines(path(dir + QLatin1Char('/') + f));
-        return lines;
-    }
+    QStringList logLines() const { return m_app.logLines(); }
 
     // The songs table joined with the current values, as another program reads the file.
     QList<QVariantList> storedSongs() const
@@ -96,39 +73,20 @@ class TestAcceptance : public QObject
     // session would and waits for both programs to end.
     template <typename F> bool runUntil(F ready, int ms)
     {
-        QProcess program;
-        program.setWorkingDirectory(m_work.path());
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("config")));
-        env.insert(QStringLiteral("TMPDIR"), m_home.filePath(QStringLiteral("tmp")));
-        program.setProcessEnvironment(env);
-        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        program.setStandardOutputFile(QProcess::nullDevice());
-        program.start(path(QStringLiteral("Affectune")), QStringList());
-        if (!program.waitForStarted())
+        if (!m_app.start())
             return false;
         QElapsedTimer clock;
         clock.start();
         bool done = false;
-        while (!(done = ready()) && clock.elapsed() < ms && program.state() == QProcess::Running)
+        while (!(done = ready()) && clock.elapsed() < ms && m_app.isRunning())
             QTest::qWait(200);
-        ::kill(pid_t(program.processId()), SIGTERM);
-        const bool ended = program.waitForFinished(60000);
-        if (!ended)
-            program.kill();
-        return done && ended && program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0;
+        return m_app.close() && done;
     }
 
 private slots:
     void initTestCase()
     {
         QVERIFY(m_work.isValid() && m_home.isValid());
-        QVERIFY(QDir().mkpath(m_home.filePath(QStringLiteral("tmp"))));
-        // The shipped tree, as the run command prepares it.
-        QVERIFY(TestFiles::prepareWorkingDir(QStringLiteral(AFFECTUNE_RESOURCES_DIR), m_work.path()));
-        QVERIFY(QFile::link(QStringLiteral(AFFECTUNE_BINARY), path(QStringLiteral("Affectune"))));
-        QVERIFY(QFile::link(QStringLiteral(CURVEWRIGHT_BINARY), path(QStringLiteral("Curvewright"))));
 
         m_music = path(U("música nueva"));
         QVERIFY(QDir().mkpath(m_music));
@@ -144,12 +102,8 @@ private slots:
                                              {U("--tt"), QStringLiteral("Canción %1").arg(i), U("--ta"),
                                               U("Artista"), U("--add-id3v2")}));
         }
-        QSettings settings(m_home.filePath(QStringLiteral("config/Orvalen/AffectuneSA.conf")),
-                           QSettings::IniFormat);
-        settings.beginGroup(QStringLiteral("Application Definitions"));
-        settings.setValue(QStringLiteral("musicFolders"), QStringList{m_music});
-        settings.endGroup();
-        settings.sync();
+        // The shipped tree, as the run command prepares it, and settings that name the folder.
+        QVERIFY(m_app.prepare({m_music}));
     }
 
     void aFirstRunAnalysesAndDrawsEverySong()
@@ -175,12 +129,11 @@ private slots:
 
         // Closed cleanly: the settings kept, the generator gone, no error but
         // the blacklist that no song needed.
-        QSettings settings(m_home.filePath(QStringLiteral("config/Orvalen/AffectuneSA.conf")),
-                           QSettings::IniFormat);
+        QSettings settings(m_app.settingsFile(), QSettings::IniFormat);
         QCOMPARE(settings.value(QStringLiteral("Application Definitions/musicFolders")).toStringList(),
                  QStringList{m_music});
         QCOMPARE(settings.value(QStringLiteral("Application Definitions/playlistN")).toInt(), 20);
-        QCOMPARE(generatorsIn(m_work.path()), 0);
+        QCOMPARE(m_app.generators().size(), 0);
         QStringList errors = logLines().filter(QRegularExpression(QStringLiteral("^ERROR ")));
         errors.erase(std::remove_if(errors.begin(), errors.end(),
                                     [](const QString& l) { return l.contains(kMissingBlacklist); }),
@@ -207,7 +160,7 @@ private slots:
         QCOMPARE(storedSongs(), before);
         QCOMPARE(logLines().filter(QStringLiteral("[DiskIOBot::addTask]")).size(), tasksBefore);
         QCOMPARE(logLines().filter(QStringLiteral("Finished song")).size(), analysedBefore);
-        QCOMPARE(generatorsIn(m_work.path()), 0);
+        QCOMPARE(m_app.generators().size(), 0);
     }
 };
 

@@ -28,6 +28,7 @@ const QString kBuffer = QStringLiteral("resources/tirbuffer.txt");
 const QString kBlacklist = QStringLiteral("resources/blacklist.txt");
 const QString kBacklog = QStringLiteral("[TIRProcessSingleton::left4trackingAnalysis] ");
 const QString kSend = QStringLiteral("[TIRProcessSingleton::sendJobAndWaitForAck] ");
+const QString kCrash = QStringLiteral("[TIRProcessSingleton::generatorEnded] ");
 const QString kBorn =
     QStringLiteral("[TIRProcessSingleton::TIRProcessSingleton] A helper is born! ");
 const QString kKilling = QStringLiteral("[TIRProcessSingleton::terminate] Killing the helper ");
@@ -371,6 +372,23 @@ private slots:
         QVERIFY(waitFor([&] { return finished(job, id); }, 60000));
         QVERIFY(ranOnceAndStaysOffTheBlacklist(job));
         QVERIFY(threadWarnings().isEmpty());
+    }
+
+    // A crash while a job waits: the next generator comes without a status
+    // check or a send, and blames the job it died on.
+    void aGeneratorThatCrashesWhileJobsWaitIsStartedAgain()
+    {
+        const QString job = TrackingFixture::job(m_long, 300.0, 90);
+        QVERIFY(m_client->sendJob(job));
+        QVERIFY(waitFor([&] { return generatorLog().contains(QStringLiteral("db id:  90")); }, 60000));
+        const qint64 before = generatorPid();
+        const int warnFrom = warnCount();
+        QVERIFY(killFromOutside());
+        qint64 after = -1;
+        QVERIFY(waitFor([&] { return (after = generatorPid()) > 0 && after != before; }, 10000));
+        QCOMPARE(restartsSince(warnFrom), QStringList{restartMessage(kCrash)});
+        QVERIFY(waitFor([&] { return lines(kBlacklist).contains(job) && !lines(kBuffer).contains(job); }, 30000));
+        QCOMPARE(m_client->left4trackingAnalysis(1), 0);
     }
 
     // Curvewright writes every log line to its standard error too. Nothing in

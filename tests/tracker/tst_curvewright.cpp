@@ -1,6 +1,8 @@
+#include "CurvewrightProcess.h"
 #include "TaksPersistenceManager.h"
 #include "TestFiles.h"
 #include "TirpipeMessage.h"
+#include "TrackingImage.h"
 #include "TrackingJob.h"
 #include "TrackingMusic.h"
 
@@ -10,6 +12,7 @@
 #include <QLocalSocket>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -50,74 +53,25 @@ class TestCurvewright : public QObject
 
     QTemporaryDir m_work;
     QTemporaryDir m_tmp;
-    QProcess m_process;
+    CurvewrightProcess m_generator{QStringLiteral(CURVEWRIGHT_BINARY), m_work.path(), m_tmp.path()};
+    QProcess& m_process = m_generator.process();
     QString m_song, m_calm;
     std::vector<QString> m_long;
 
-    QString socketDir() const { return m_tmp.filePath(QStringLiteral("affectune-%1").arg(::getuid())); }
-    QString socketPath() const { return socketDir() + QStringLiteral("/tirpipe"); }
+    QString socketDir() const { return m_generator.socketDir(); }
+    QString socketPath() const { return m_generator.socketPath(); }
     QString image(int id) const { return QStringLiteral("resources/moodtrack/%1.PNG").arg(id); }
     QString music(const QString& name) const { return m_work.filePath(QStringLiteral("music/") + name); }
 
-    bool start()
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TMPDIR"), m_tmp.path());
-        // It must find its way without a display by itself.
-        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        env.remove(QStringLiteral("DISPLAY"));
-        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        m_process.setProcessEnvironment(env);
-        m_process.setWorkingDirectory(m_work.path());
-        m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.start(QStringLiteral(CURVEWRIGHT_BINARY), QStringList());
-        if (!m_process.waitForStarted(10000))
-            return false;
-        QByteArray said;
-        return waitFor([&] {
-            said += m_process.readAll();
-            return said.contains("Thread ready true") || m_process.state() != QProcess::Running;
-        }, 20000) && said.contains("Thread ready true");
-    }
-
-    void kill()
-    {
-        ::kill(pid_t(m_process.processId()), SIGKILL);
-        m_process.waitForFinished(10000);
-    }
-
-    // One message over the socket, as the application sends it; the bytes answered.
+    bool start() { return m_generator.start(); }
+    void kill() { m_generator.kill(); }
     QByteArray send(const QByteArray& bytes, int timeoutMs = 30000)
     {
-        QLocalSocket socket;
-        socket.connectToServer(socketPath());
-        if (!socket.waitForConnected(5000))
-            return "not connected";
-        socket.write(bytes);
-        socket.flush();
-        QByteArray answer;
-        waitFor([&] {
-            socket.waitForReadyRead(20);
-            answer += socket.readAll();
-            return answer.size() >= 2 || socket.state() != QLocalSocket::ConnectedState;
-        }, timeoutMs);
-        return answer + socket.readAll();
+        return m_generator.send(bytes, timeoutMs);
     }
-    QByteArray sendJob(const QString& job)
-    {
-        const QByteArray ack = send(TirpipeMessage::encode(job));
-        TaksPersistenceManager().persist(job);
-        return ack;
-    }
+    QByteArray sendJob(const QString& job) { return m_generator.sendJob(job); }
 
-    QString log() const
-    {
-        QString all;
-        const QDir dir(m_work.filePath(QStringLiteral("resources/logs/tracking")));
-        for (const QString& name : dir.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name))
-            all += QString::fromUtf8(TestFiles::read(dir.filePath(name)));
-        return all;
-    }
+    QString log() const { return m_generator.log(); }
     int countInLog(const QString& text) const { return log().count(text); }
 
     QStringList lines(const QString& file) const
@@ -259,6 +213,26 @@ private slots:
         QCOMPARE(m_process.state(), QProcess::Running);
     }
 
+    // Segments but no picture: a length the plot cannot lay the waveform on.
+    void jobsWhoseImageCannotBeDrawnEndInTheBlacklist_data()
+    {
+        QTest::addColumn<QString>("duration");
+        QTest::newRow("no length") << QString();
+        QTest::newRow("a million seconds for sixteen") << QStringLiteral("1000000");
+    }
+    void jobsWhoseImageCannotBeDrawnEndInTheBlacklist()
+    {
+        QFETCH(QString, duration);
+        static int id = 800;
+        const QString job = m_song + QLatin1Char('|') + duration + QLatin1Char('|') + QString::number(++id);
+        QCOMPARE(sendJob(job), QByteArray::fromHex("0001"));
+        QVERIFY2(waitFor([&] { return lines(kBlacklist).contains(job); }, 60000), qPrintable(log().right(3000)));
+        QVERIFY(waitFor([&] { return !lines(kBuffer).contains(job); }, 10000));
+        QVERIFY(!QFile::exists(image(id)));
+        QVERIFY(log().contains(QStringLiteral("No tracking image could be drawn; blacklisting")));
+        QCOMPARE(m_process.state(), QProcess::Running);
+    }
+
     void namesBeyondAsciiAreFound()
     {
         int id = 300;
@@ -339,6 +313,52 @@ private slots:
         QVERIFY(waitFor([&] { return QFile::exists(image(701)); }, 60000));
         QVERIFY(lines(kBlacklist).contains(twice));
         QVERIFY(!lines(kBlacklist).contains(next));
+        // Its image from the first run goes with it.
+        QVERIFY(!QFile::exists(image(0)));
+    }
+
+    // A kill between saving a job's image and clearing its mark leaves the
+    // files made here by hand. The job was done when its image is a file
+    // saved after the mark; otherwise it is the job that died, and an older
+    // image of it goes: the song has a blacklisted job or an image, not both.
+    void aKillAfterTheImageWasSavedCountsTheJobDone_data()
+    {
+        QTest::addColumn<bool>("olderImage");
+        QTest::addColumn<bool>("savedDuringTheRun");
+        QTest::addColumn<bool>("buffered");
+        QTest::newRow("saved, none before") << false << true << true;
+        QTest::newRow("saved, out of the buffer too") << false << true << false;
+        QTest::newRow("saved over an older one") << true << true << true;
+        QTest::newRow("an older one, not saved again") << true << false << true;
+        QTest::newRow("none") << false << false << true;
+    }
+    void aKillAfterTheImageWasSavedCountsTheJobDone()
+    {
+        QFETCH(bool, olderImage);
+        QFETCH(bool, savedDuringTheRun);
+        QFETCH(bool, buffered);
+        static int id = 900;
+        const QString job = TrackingJob::format(m_song, 16.0, ++id);
+        const auto savePng = [&] {
+            QSaveFile file(image(id));
+            return file.open(QIODevice::WriteOnly) && QImage(431, 141, argb()).save(&file, "PNG") && file.commit();
+        };
+        kill();
+        if (olderImage)
+            QVERIFY(savePng());
+        TaksPersistenceManager store;
+        if (buffered)
+            store.persist(job);
+        store.setRunningMark(job, TrackingImage::savedState(id));
+        if (savedDuringTheRun)
+            QVERIFY(savePng());
+        QVERIFY(start());
+        QVERIFY(waitFor([&] { return !lines(kBuffer).contains(job); }, 30000));
+        QCOMPARE(lines(kBlacklist).contains(job), !savedDuringTheRun);
+        QCOMPARE(QFile::exists(image(id)), savedDuringTheRun);
+        // Done or given up: it never runs again.
+        QCOMPARE(send(TirpipeMessage::encode(QStringLiteral("PING"))), QByteArray::fromHex("0001"));
+        QCOMPARE(countInLog(QStringLiteral("db id:  %1 ").arg(id)), 0);
     }
 
     // "EXIT" comes before a normal close: the interrupted job runs again.

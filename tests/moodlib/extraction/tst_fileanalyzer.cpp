@@ -173,6 +173,43 @@ private slots:
             QVERIFY(std::isfinite(v));
     }
 
+    // Parts joined from files of other rates are read on at the rate the
+    // file starts with, not counted as if they had it.
+    void anMp3WhoseRateChangesKeepsItsFirstRate_data()
+    {
+        QTest::addColumn<int>("firstRate");
+        QTest::addColumn<int>("laterRate");
+        QTest::newRow("8 kHz, then 44.1 kHz") << 8000 << 44100;
+        QTest::newRow("48 kHz, then 22.05 kHz") << 48000 << 22050;
+    }
+    void anMp3WhoseRateChangesKeepsItsFirstRate()
+    {
+        QFETCH(int, firstRate);
+        QFETCH(int, laterRate);
+        QTemporaryDir dir;
+        QByteArray joined;
+        for (const int rate : {firstRate, laterRate}) {
+            const QString wav = dir.filePath(QStringLiteral("part.wav"));
+            const QString mp3 = dir.filePath(QStringLiteral("part.mp3"));
+            QVERIFY(AudioFixtures::writeWav(wav, AudioFixtures::sine(440, rate, 2.0), rate, 1));
+            QVERIFY(AudioFixtures::encodeMp3(wav, mp3, {QStringLiteral("-t")}));
+            joined += TestFiles::read(mp3);
+        }
+        const QString path = dir.filePath(QStringLiteral("joined.mp3"));
+        QVERIFY(TestFiles::write(path, joined));
+        std::string error;
+        const std::unique_ptr<AudioSource> source = AudioSource::open(path.toStdString(), error);
+        QVERIFY2(source, error.c_str());
+        QCOMPARE(source->rate(), double(firstRate));
+        std::vector<float> mono(65536);
+        long total = 0;
+        while (const std::size_t n = source->read(mono.data(), mono.size()))
+            total += long(n);
+        QVERIFY2(!source->failed(), source->errorText().c_str());
+        const double seconds = double(total) / source->rate();
+        QVERIFY2(std::abs(seconds - 4.0) < 0.2, qPrintable(QString::number(seconds)));
+    }
+
     void multichannelFilesAreMixedToTheirMean()
     {
         QTemporaryDir dir;

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QList>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+// The real Affectune, headless, in a working directory prepared the way the
+// run command prepares it, with its settings and its socket below a home
+// folder of the test's, so tests never meet each other's programs.
+class AffectuneProcess
+{
+public:
+    AffectuneProcess(const QString& workDir, const QString& homeDir);
+    ~AffectuneProcess();
+    AffectuneProcess(const AffectuneProcess&) = delete;
+    AffectuneProcess& operator=(const AffectuneProcess&) = delete;
+
+    // The shipped tree, links to both programs, and settings that name the folders.
+    bool prepare(const QStringList& musicFolders) const;
+    QString settingsFile() const;
+
+    bool start();
+    bool isRunning() const { return m_process.state() == QProcess::Running; }
+    // SIGTERM, as the end of a session sends it. True when the program ended
+    // by itself within `ms`, with exit code 0; otherwise it is killed.
+    bool close(int ms = 60000);
+    // SIGKILL, then waits for the end.
+    void kill();
+
+    // Curvewright processes whose working directory is this one, whoever started them.
+    QList<qint64> generators() const;
+    // Every line of both programs' logs.
+    QStringList logLines() const;
+
+private:
+    QString m_work;
+    QString m_home;
+    QProcess m_process;
+};

@@ -1,0 +1,332 @@
+// Faults injected into the real programs while they import 20 short songs:
+// the generator killed (SIGKILL) at 20 random moments, and the application
+// killed and started again on the same working directory. However the
+// programs were cut short, in the end every song has its image or a place in
+// the blacklist (never both), the database opens whole and every song has its
+// two classification rows. Set AFFECTUNE_FAULT_SEED to replay other moments,
+// AFFECTUNE_KEEP_WORK to keep the working directories for a look.
+#include "AffectuneProcess.h"
+#include "AudioFixtures.h"
+#include "DatabaseFixture.h"
+#include "ImportMark.h"
+#include "TestFiles.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <random>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kSongs = 20;
+const QString kAnalysed = QStringLiteral("[DiskIOBot::audioHandlerGotReady] Finished song");
+
+// What a working directory holds once the programs are done with it.
+struct Outcome
+{
+    bool databaseWhole = false;
+    int stored = 0;
+    int images = 0;
+    int pending = 0;
+    int blacklisted = 0;
+    QStringList faults; // songs that break a rule, with why
+};
+
+template <typename F> bool waitFor(F done, int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > ms)
+            return false;
+        QTest::qWait(20);
+    }
+    return true;
+}
+
+// A process held from the moment it is found: a signal sent later cannot
+// reach another process that took its pid after it ended.
+class HeldProcess
+{
+public:
+    explicit HeldProcess(qint64 pid) : m_fd(int(::syscall(SYS_pidfd_open, pid_t(pid), 0))) {}
+    ~HeldProcess()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    HeldProcess(const HeldProcess&) = delete;
+    HeldProcess& operator=(const HeldProcess&) = delete;
+
+    bool kill() const { return m_fd >= 0 && ::syscall(SYS_pidfd_send_signal, m_fd, SIGKILL, nullptr, 0) == 0; }
+    // True once it has ended (a pidfd turns readable then).
+    bool waitForEnd(int ms) const
+    {
+        pollfd ended{m_fd, POLLIN, 0};
+        return m_fd >= 0 && ::poll(&ended, 1, ms) == 1;
+    }
+
+private:
+    int m_fd;
+};
+
+// A job is "path|duration|id".
+QString jobId(const QString& job)
+{
+    return job.section(QLatin1Char('|'), -1);
+}
+
+QStringList jobLines(const QString& file)
+{
+    QStringList jobs;
+    for (const QString& line : TestFiles::lines(file))
+        if (line.count(QLatin1Char('|')) == 2)
+            jobs << line;
+    return jobs;
+}
+
+// Read in the working directory (the current one), as another program would.
+Outcome inspect()
+{
+    Outcome o;
+    // Opening a database that is not there yet would create it under the program.
+    if (!QFile::exists(QStringLiteral("resources/mood.db")))
+        return o;
+    const auto check = DatabaseFixture::rows(QStringLiteral("PRAGMA integrity_check"));
+    o.databaseWhole = check.size() == 1 && check[0][0].toString() == QLatin1String("ok");
+    const auto songs = DatabaseFixture::rows(QStringLiteral(
+        "SELECT s.id_song, s.file_name, (SELECT count(*) FROM continuous_classification_values c "
+        "WHERE c.id_song = s.id_song) FROM songs s ORDER BY s.id_song"));
+    o.stored = songs.size();
+    QSet<QString> blacklistedIds;
+    for (const QString& job : jobLines(QStringLiteral("resources/blacklist.txt")))
+        blacklistedIds.insert(jobId(job));
+    o.pending = jobLines(QStringLiteral("resources/tirbuffer.txt")).size();
+    QSet<QString> files;
+    for (const QVariantList& s : songs) {
+        const QString id = s[0].toString();
+        const bool image = QFile::exists(QStringLiteral("resources/moodtrack/%1.PNG").arg(id));
+        const bool blacklisted = blacklistedIds.contains(id);
+        o.images += image;
+        o.blacklisted += blacklisted;
+        if (image == blacklisted)
+            o.faults << QStringLiteral("song %1: image %2, blacklisted %3").arg(id).arg(image).arg(blacklisted);
+        if (s[2].toInt() != 2)
+            o.faults << QStringLiteral("song %1: %2 classification rows").arg(id).arg(s[2].toInt());
+        if (files.contains(s[1].toString()))
+            o.faults << QStringLiteral("song %1: its file is stored twice").arg(id);
+        files.insert(s[1].toString());
+    }
+    const auto orphans = DatabaseFixture::rows(QStringLiteral(
+        "SELECT count(*) FROM continuous_classification_values WHERE id_song NOT IN (SELECT id_song FROM songs)"));
+    if (orphans.isEmpty() || orphans[0][0].toInt() != 0)
+        o.faults << QStringLiteral("classification rows without a song");
+    return o;
+}
+
+// Every song stored, drawn or refused, no job waiting any more.
+bool importDone()
+{
+    const Outcome o = inspect();
+    return o.stored == kSongs && o.pending == 0 && o.faults.isEmpty();
+}
+
+// Every stored song drawn or refused, no job waiting any more.
+bool settled()
+{
+    const Outcome o = inspect();
+    return o.stored > 0 && o.pending == 0 && o.faults.isEmpty();
+}
+
+} // namespace
+
+class TestFaultInjection : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_music;
+    std::mt19937 m_random;
+    quint32 m_seed = 0;
+    QString m_previousDir;
+
+    QString library() const { return m_music.filePath(QStringLiteral("library")); }
+
+    // A working directory of its own, current for the test's looks at it.
+    bool prepared(QTemporaryDir& work, QTemporaryDir& home, AffectuneProcess& app)
+    {
+        if (qEnvironmentVariableIsSet("AFFECTUNE_KEEP_WORK")) {
+            work.setAutoRemove(false);
+            qInfo("working directory %s", qPrintable(work.path()));
+        }
+        return work.isValid() && home.isValid() && app.prepare({library()}) && QDir::setCurrent(work.path());
+    }
+
+    int randomMs(int from, int to) { return std::uniform_int_distribution<int>(from, to)(m_random); }
+
+    void report(const char* what, const Outcome& o, const QString& more)
+    {
+        qInfo("%s: %d stored, %d images, %d jobs pending, %d blacklisted%s (seed %u)", what, o.stored, o.images,
+              o.pending, o.blacklisted, qPrintable(more), m_seed);
+    }
+
+    QString context(const Outcome& o, const AffectuneProcess& app) const
+    {
+        return QStringLiteral("seed %1\n%2\n%3").arg(m_seed).arg(o.faults.join(QLatin1Char('\n')))
+            .arg(app.logLines().filter(QRegularExpression(QStringLiteral("^(WARN|ERROR)"))).join(QLatin1Char('\n')).right(3000));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_previousDir = QDir::currentPath();
+        bool given = false;
+        m_seed = qEnvironmentVariable("AFFECTUNE_FAULT_SEED").toUInt(&given);
+        if (!given)
+            m_seed = 20261231;
+        m_random.seed(m_seed);
+        QVERIFY(m_music.isValid() && QDir().mkpath(library()));
+        using namespace AudioFixtures;
+        const double r = 44100;
+        for (int i = 0; i < kSongs; ++i) {
+            const double s = 3.0 + (i % 3) * 1.5;
+            const std::vector<float> music = i % 2 ? noise(r, s, 0.2 + 0.03 * i, std::uint32_t(i + 1))
+                                                   : harmonicTone(110.0 * (1 + i % 5), 2 + i % 4, r, s);
+            const QString wav = m_music.filePath(QStringLiteral("song.wav"));
+            QVERIFY(writeWav(wav, music, 44100, 2));
+            QVERIFY(encodeMp3(wav, library() + QStringLiteral("/song %1.mp3").arg(i, 2, 10, QLatin1Char('0')),
+                              {QStringLiteral("--tt"), QStringLiteral("Song %1").arg(i), QStringLiteral("--add-id3v2")}));
+        }
+    }
+
+    void cleanupTestCase() { QDir::setCurrent(m_previousDir); }
+
+    // Each round waits for a generator, lets it live a random while (starting,
+    // listening, drawing, writing its files) and kills it; the application
+    // starts the next one when it next looks.
+    void theGeneratorKilledAtRandomMoments()
+    {
+        QTemporaryDir work, home;
+        AffectuneProcess app(work.path(), home.path());
+        QVERIFY(prepared(work, home, app));
+        QVERIFY(app.start());
+        // A moment finds no generator only once the import is over and
+        // nothing is left to draw.
+        int moments = 0, kills = 0;
+        for (; moments < kSongs; ++moments) {
+            QList<qint64> generators;
+            QVERIFY2(waitFor([&] { return !(generators = app.generators()).isEmpty() || importDone(); }, 45000),
+                     qPrintable(QStringLiteral("no generator while jobs wait, after %1 kills").arg(kills)));
+            if (generators.isEmpty())
+                break;
+            const HeldProcess generator(generators.first());
+            QTest::qWait(randomMs(0, 200));
+            kills += generator.kill();
+            // Gone before the next look, which would otherwise find it dying.
+            QVERIFY(generator.waitForEnd(10000));
+            QVERIFY(app.isRunning());
+        }
+        QVERIFY2(waitFor([] { return inspect().stored == kSongs && settled(); }, 90000),
+                 qPrintable(context(inspect(), app)));
+        QVERIFY(app.close());
+        QVERIFY(waitFor([&] { return app.generators().isEmpty(); }, 10000));
+
+        const Outcome o = inspect();
+        report("generator killed", o, QStringLiteral(", %1 kills at %2 moments").arg(kills).arg(moments));
+        QVERIFY(o.databaseWhole);
+        QCOMPARE(o.stored, kSongs);
+        QVERIFY2(o.faults.isEmpty(), qPrintable(context(o, app)));
+        QCOMPARE(o.pending, 0);
+        QCOMPARE(o.images + o.blacklisted, kSongs);
+        // A generator's life draws a few images at most: most moments find one.
+        QVERIFY2(kills >= kSongs / 2, qPrintable(QString::number(kills)));
+    }
+
+    // The application ends at a random point of its import, killed or closed
+    // as a session's end closes it; a killed one's generator ends by itself.
+    // The next start on the same directory carries the import on.
+    void theApplicationEndedDuringAnImport_data()
+    {
+        QTest::addColumn<bool>("killed");
+        QTest::newRow("killed (SIGKILL)") << true;
+        QTest::newRow("closed (SIGTERM)") << false;
+    }
+
+    void theApplicationEndedDuringAnImport()
+    {
+        QFETCH(bool, killed);
+        QTemporaryDir work, home;
+        AffectuneProcess app(work.path(), home.path());
+        QVERIFY(prepared(work, home, app));
+        QVERIFY(app.start());
+        const int storedBeforeEnd = randomMs(1, kSongs - 5);
+        QVERIFY(waitFor([&] { return inspect().stored >= storedBeforeEnd; }, 60000));
+        QTest::qWait(randomMs(0, 30));
+        if (killed)
+            app.kill();
+        else
+            QVERIFY(app.close());
+        const int atEnd = inspect().stored;
+        QVERIFY2(waitFor([&] { return app.generators().isEmpty(); }, 10000), "the generator outlived its application");
+
+        QVERIFY(app.start());
+        QVERIFY2(waitFor([] { return importDone(); }, 90000), qPrintable(context(inspect(), app)));
+        QVERIFY(app.close());
+        QVERIFY(waitFor([&] { return app.generators().isEmpty(); }, 10000));
+
+        const Outcome o = inspect();
+        report(killed ? "application killed" : "application closed", o,
+               QStringLiteral(", %1 stored when it ended").arg(atEnd));
+        QVERIFY(o.databaseWhole);
+        QVERIFY2(o.faults.isEmpty(), qPrintable(context(o, app)));
+        QCOMPARE(o.pending, 0);
+        QCOMPARE(o.stored, kSongs);
+        QCOMPARE(o.images + o.blacklisted, kSongs);
+        QVERIFY(ImportMark().folders().isEmpty());
+        // Songs stored before the end are not analysed again; the one in
+        // hand when it ended may be.
+        QVERIFY(app.logLines().filter(kAnalysed).size() <= kSongs + 1);
+        QCOMPARE(app.logLines().filter(QStringLiteral("[DiskIOBot::openFolder] Skipped")), QStringList());
+    }
+
+    // An end between storing a song and sending its job leaves a song with
+    // neither image nor job. Made here from a finished import, as such an end
+    // leaves the files: one image gone, the import marked unfinished.
+    void aSongStoredWithoutItsJobGetsItAtTheNextStart()
+    {
+        QTemporaryDir work, home;
+        AffectuneProcess app(work.path(), home.path());
+        QVERIFY(prepared(work, home, app));
+        QVERIFY(app.start());
+        QVERIFY(waitFor([] { return importDone(); }, 90000));
+        QVERIFY(app.close());
+        QStringList drawn;
+        for (const QVariantList& row : DatabaseFixture::rows(QStringLiteral("SELECT id_song FROM songs")))
+            if (QFile::exists(QStringLiteral("resources/moodtrack/%1.PNG").arg(row[0].toInt())))
+                drawn << QStringLiteral("resources/moodtrack/%1.PNG").arg(row[0].toInt());
+        QVERIFY(!drawn.isEmpty());
+        const QString image = drawn.at(randomMs(0, drawn.size() - 1));
+        QVERIFY(QFile::remove(image));
+        ImportMark().add(library());
+
+        QVERIFY(app.start());
+        QVERIFY2(waitFor([&] { return QFile::exists(image) && importDone(); }, 60000),
+                 qPrintable(context(inspect(), app)));
+        QVERIFY(app.close());
+        const Outcome o = inspect();
+        report("job never sent", o, QString());
+        QVERIFY2(o.faults.isEmpty(), qPrintable(context(o, app)));
+        QCOMPARE(o.stored, kSongs);
+        QCOMPARE(app.logLines().filter(kAnalysed).size(), kSongs);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFaultInjection)
+#include "tst_faultinjection.moc"
