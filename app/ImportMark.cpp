@@ -44,7 +44,8 @@ void ImportMark::remove(const QString& folder)
 void ImportMark::clear()
 {
     if (markFile().exists() && !markFile().remove())
-        LOG_ERROR() << "[ImportMark] Could not remove the file " << QLatin1String(ImportMark::kPath);
+        LOG_ERROR() << "[ImportMark] Could not remove the file "
+                    << QLatin1String(ImportMark::kPath);
 }
 
 QStringList ImportMark::folders() const

@@ -45,7 +45,8 @@ void TIRHandler::sDoJob(QString desc)
         giveUp(taskStore, desc);
         break;
     case Outcome::NoImage:
-        LOG_WARN() << "[TIRHandler::sDoJob] No tracking image could be drawn; blacklisting " << desc;
+        LOG_WARN() << "[TIRHandler::sDoJob] No tracking image could be drawn; blacklisting "
+                   << desc;
         giveUp(taskStore, desc);
         break;
     }

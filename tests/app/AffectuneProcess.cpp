@@ -89,7 +89,8 @@ QList<qint64> AffectuneProcess::generators() const
 QStringList AffectuneProcess::logLines() const
 {
     QStringList lines;
-    for (const QString& rel : {QStringLiteral("resources/logs"), QStringLiteral("resources/logs/tracking")}) {
+    for (const QString& rel :
+         {QStringLiteral("resources/logs"), QStringLiteral("resources/logs/tracking")}) {
         const QDir dir(m_work + QLatin1Char('/') + rel);
         for (const QString& f : dir.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name))
             lines += TestFiles::lines(dir.filePath(f));

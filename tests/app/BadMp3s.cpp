@@ -34,7 +34,8 @@ QByteArray randomBytes(int size, unsigned seed)
 // Bytes of an MPEG-1 Layer III frame: 144 * bit rate / sample rate, plus padding.
 int firstFrameLength(const QByteArray& mp3)
 {
-    static const int kKbps[] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0};
+    static const int kKbps[] = {0,   32,  40,  48,  56,  64,  80,  96,
+                                112, 128, 160, 192, 224, 256, 320, 0};
     static const int kHz[] = {44100, 48000, 32000, 0};
     if (mp3.size() < 4 || quint8(mp3[0]) != 0xff)
         return 0;
@@ -96,7 +97,8 @@ bool encode(const QString& scratch, const std::vector<float>& signal, int rate, 
 {
     const QString w = QDir(scratch).filePath(QStringLiteral("bad-source.wav"));
     const QString m = QDir(scratch).filePath(QStringLiteral("bad-source.mp3"));
-    if (!AudioFixtures::writeWav(w, signal, rate, channels) || !AudioFixtures::encodeMp3(w, m, options))
+    if (!AudioFixtures::writeWav(w, signal, rate, channels) ||
+        !AudioFixtures::encodeMp3(w, m, options))
         return false;
     *mp3 = TestFiles::read(m);
     if (wav)
@@ -107,13 +109,15 @@ bool encode(const QString& scratch, const std::vector<float>& signal, int rate, 
 bool makeSources(const QString& scratch, Sources* s)
 {
     using namespace AudioFixtures;
-    const std::vector<float> music = concat(harmonicTone(196, 5, kRate, 3.0), noise(kRate, 3.0, 0.5, 21));
+    const std::vector<float> music =
+        concat(harmonicTone(196, 5, kRate, 3.0), noise(kRate, 3.0, 0.5, 21));
     const QStringList cbr{QStringLiteral("-b"), QStringLiteral("128")};
-    return encode(scratch, music, kRate, 2, cbr + QStringList{QStringLiteral("-t")}, &s->bare, &s->wav) &&
+    return encode(scratch, music, kRate, 2, cbr + QStringList{QStringLiteral("-t")}, &s->bare,
+                  &s->wav) &&
            encode(scratch, music, kRate, 2, cbr, &s->info) &&
            encode(scratch, silence(kRate, 4.0), kRate, 2, cbr, &s->silence) &&
-           encode(scratch, sine(440, 8000, 2.0), 8000, 1, {QStringLiteral("-b"), QStringLiteral("16")},
-                  &s->lowRate);
+           encode(scratch, sine(440, 8000, 2.0), 8000, 1,
+                  {QStringLiteral("-b"), QStringLiteral("16")}, &s->lowRate);
 }
 
 QList<QPair<File, QByteArray>> contents(const Sources& s)
@@ -131,7 +135,8 @@ QList<QPair<File, QByteArray>> contents(const Sources& s)
         {{QStringLiteral("cut at 1000 bytes.mp3"), C::Garbage}, b.left(1000)},
         {{QStringLiteral("cut at a tenth.mp3"), C::Garbage}, b.left(b.size() / 10)},
         {{QStringLiteral("cut at half, mid-frame.mp3"), C::Music, 3.1}, b.left(half + 7)},
-        {{QStringLiteral("cut at nine tenths.mp3"), C::Music, 5.5}, s.info.left(s.info.size() * 9 / 10)},
+        {{QStringLiteral("cut at nine tenths.mp3"), C::Music, 5.5},
+         s.info.left(s.info.size() * 9 / 10)},
         {{QStringLiteral("cut inside its tag.mp3"), C::Nothing}, tagged.left(5000)},
         {{QStringLiteral("random bytes.mp3"), C::Garbage}, randomBytes(65536, 7)},
         {{QStringLiteral("noise between frame headers.mp3"), C::Garbage}, noiseWithSyncs(65536)},
@@ -142,14 +147,19 @@ QList<QPair<File, QByteArray>> contents(const Sources& s)
         {{QStringLiteral("tags, no audio.mp3"), C::Nothing},
          Mp3Tags::id3v2("Tags", 500) + Mp3Tags::apev2("Tags", 500) + Mp3Tags::id3v1("Tags")},
         {{QStringLiteral("a WAV renamed.mp3"), C::Garbage}, s.wav},
-        {{QStringLiteral("a huge picture.mp3"), C::Music, 6.1}, Mp3Tags::id3v2("Huge", 8 << 20) + b},
+        {{QStringLiteral("a huge picture.mp3"), C::Music, 6.1},
+         Mp3Tags::id3v2("Huge", 8 << 20) + b},
         {{QStringLiteral("tag size lies.mp3"), C::Garbage}, id3WithSize(0x0fffffff, frames) + b},
-        {{QStringLiteral("frame size lies.mp3"), C::Music, 6.1}, id3WithSize(quint32(lyingFrame().size()), lyingFrame()) + b},
+        {{QStringLiteral("frame size lies.mp3"), C::Music, 6.1},
+         id3WithSize(quint32(lyingFrame().size()), lyingFrame()) + b},
         {{QStringLiteral("one frame.mp3"), C::Garbage}, b.left(firstFrameLength(b))},
         {{QStringLiteral("silence.mp3"), C::Garbage}, s.silence},
-        {{QStringLiteral("length lies, hours.mp3"), C::Music, 6.1}, withAnnouncedFrames(s.info, 0x00ffffff)},
-        {{QStringLiteral("length lies, a blink.mp3"), C::Music, 6.1}, withAnnouncedFrames(s.info, 10)},
-        {{QStringLiteral("noise in the middle.mp3"), C::Music, 7.4}, b.left(half) + randomBytes(20000, 9) + b.mid(half)},
+        {{QStringLiteral("length lies, hours.mp3"), C::Music, 6.1},
+         withAnnouncedFrames(s.info, 0x00ffffff)},
+        {{QStringLiteral("length lies, a blink.mp3"), C::Music, 6.1},
+         withAnnouncedFrames(s.info, 10)},
+        {{QStringLiteral("noise in the middle.mp3"), C::Music, 7.4},
+         b.left(half) + randomBytes(20000, 9) + b.mid(half)},
         {{QStringLiteral("rate changes.mp3"), C::Music, 8.1}, s.lowRate + b},
         {{QString::fromLatin1(kVanishesBeforeRead), C::Nothing}, b},
         {{QString::fromLatin1(kVanishesBeforeDrawn), C::Garbage}, b},
@@ -174,7 +184,8 @@ QList<File> write(const QString& dir, const QString& scratch)
     const File fifo{QStringLiteral("a FIFO.mp3"), Content::Nothing};
     const File link{QStringLiteral("a dangling link.mp3"), Content::Nothing};
     if (::mkfifo(QFile::encodeName(QDir(dir).filePath(fifo.name)).constData(), 0600) != 0 ||
-        !QFile::link(QDir(dir).filePath(QStringLiteral("nowhere/at all.mp3")), QDir(dir).filePath(link.name)))
+        !QFile::link(QDir(dir).filePath(QStringLiteral("nowhere/at all.mp3")),
+                     QDir(dir).filePath(link.name)))
         return {};
     return files << fifo << link;
 }

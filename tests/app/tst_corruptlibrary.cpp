@@ -66,29 +66,40 @@ struct Stored
     QList<double> values;
 };
 
-// The song stored for a file, as another program reads the database.
+// The stored songs by file, as another program reads the database.
+QMap<QString, Stored> storedSongs()
+{
+    QMap<QString, Stored> songs;
+    for (const QVariantList& row : DatabaseFixture::rows(
+             QStringLiteral("SELECT id_song, file_name, song_title, song_duration FROM songs"))) {
+        Stored& song = songs[row[1].toString()];
+        song.id = row[0].toInt();
+        song.title = row[2].toString();
+        song.duration = row[3].toDouble();
+    }
+    for (const QVariantList& row : DatabaseFixture::rows(QStringLiteral(
+             "SELECT s.file_name, c.classification_value, c.user_changed_classification_value "
+             "FROM songs s JOIN continuous_classification_values c ON c.id_song = s.id_song"))) {
+        Stored& song = songs[row[0].toString()];
+        ++song.valueRows;
+        song.values << row[1].toDouble() << row[2].toDouble();
+    }
+    return songs;
+}
+
 bool storedSong(const QString& fileName, Stored* song)
 {
-    const QString name = QString(fileName).replace(QLatin1Char('\''), QStringLiteral("''"));
-    const auto rows = DatabaseFixture::rows(
-        QStringLiteral("SELECT id_song, song_title, song_duration FROM songs WHERE file_name = '%1'").arg(name));
-    if (rows.isEmpty())
+    const QMap<QString, Stored> songs = storedSongs();
+    if (!songs.contains(fileName))
         return false;
-    song->id = rows[0][0].toInt();
-    song->title = rows[0][1].toString();
-    song->duration = rows[0][2].toDouble();
-    for (const QVariantList& v : DatabaseFixture::rows(
-             QStringLiteral("SELECT classification_value, user_changed_classification_value FROM "
-                            "continuous_classification_values WHERE id_song = %1").arg(song->id))) {
-        ++song->valueRows;
-        song->values << v[0].toDouble() << v[1].toDouble();
-    }
+    *song = songs.value(fileName);
     return true;
 }
 
 bool inRange(const QList<double>& values)
 {
-    return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v) && v >= -1 && v <= 1; });
+    return std::all_of(values.begin(), values.end(),
+                       [](double v) { return std::isfinite(v) && v >= -1 && v <= 1; });
 }
 
 bool isTrackingImage(int id)
@@ -118,7 +129,8 @@ class TestCorruptLibrary : public QObject
         // A job is "path|duration|id".
         const QStringList lines = TestFiles::lines(QStringLiteral("resources/blacklist.txt"));
         return std::any_of(lines.begin(), lines.end(), [&](const QString& l) {
-            return l.startsWith(fileName + QLatin1Char('|')) && l.endsWith(QStringLiteral("|%1").arg(id));
+            return l.startsWith(fileName + QLatin1Char('|')) &&
+                   l.endsWith(QStringLiteral("|%1").arg(id));
         });
     }
 
@@ -128,7 +140,8 @@ class TestCorruptLibrary : public QObject
     {
         QString all;
         const QDir dir(QStringLiteral("resources/logs/tracking"));
-        for (const QString& name : dir.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name))
+        for (const QString& name :
+             dir.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name))
             all += QString::fromUtf8(TestFiles::read(dir.filePath(name)));
         return all;
     }
@@ -138,7 +151,8 @@ class TestCorruptLibrary : public QObject
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < ms) {
-            if (!working.isEmpty() && !working.last().at(0).toBool() && working.last().at(1).toInt() == 0)
+            if (!working.isEmpty() && !working.last().at(0).toBool() &&
+                working.last().at(1).toInt() == 0)
                 return true;
             QTest::qWait(50);
         }
@@ -152,7 +166,8 @@ private slots:
         QVERIFY(m_work.isValid() && m_socketDir.isValid());
         qputenv("TMPDIR", QFile::encodeName(m_socketDir.path()));
         QVERIFY(QDir::setCurrent(m_work.path()));
-        QVERIFY(TestFiles::prepareWorkingDir(QStringLiteral(AFFECTUNE_RESOURCES_DIR), m_work.path()));
+        QVERIFY(
+            TestFiles::prepareWorkingDir(QStringLiteral(AFFECTUNE_RESOURCES_DIR), m_work.path()));
         QVERIFY(QFile::link(QStringLiteral(CURVEWRIGHT_BINARY), QStringLiteral("Curvewright")));
 
         m_lib = m_work.filePath(QStringLiteral("damaged library"));
@@ -161,18 +176,21 @@ private slots:
         using namespace AudioFixtures;
         const double r = 44100, s = 6.0;
         const std::vector<std::vector<float>> music{
-            harmonicTone(220, 5, r, s), noise(r, s, 0.6, 3), concat(sine(330, r, s / 2), noise(r, s / 2, 0.4, 4)),
+            harmonicTone(220, 5, r, s), noise(r, s, 0.6, 3),
+            concat(sine(330, r, s / 2), noise(r, s / 2, 0.4, 4)),
             scaled(harmonicTone(110, 3, r, s), 0.3), harmonicTone(660, 8, r, s)};
         for (std::size_t i = 0; i < music.size(); ++i) {
             const QString wav = m_work.filePath(QStringLiteral("good.wav"));
             QVERIFY(writeWav(wav, music[i], 44100, 2));
-            QVERIFY(encodeMp3(wav, lib(QStringLiteral("good %1.mp3").arg(i)),
-                              {QStringLiteral("--tt"), QStringLiteral("Good %1").arg(i), QStringLiteral("--ta"),
-                               QStringLiteral("Maker"), QStringLiteral("--tl"), QStringLiteral("Sound"),
-                               QStringLiteral("--add-id3v2")}));
+            QVERIFY(
+                encodeMp3(wav, lib(QStringLiteral("good %1.mp3").arg(i)),
+                          {QStringLiteral("--tt"), QStringLiteral("Good %1").arg(i),
+                           QStringLiteral("--ta"), QStringLiteral("Maker"), QStringLiteral("--tl"),
+                           QStringLiteral("Sound"), QStringLiteral("--add-id3v2")}));
         }
-        m_vanishing = std::make_unique<VanishingFiles>(lib(QLatin1String(BadMp3s::kVanishesBeforeRead)),
-                                                       lib(QLatin1String(BadMp3s::kVanishesBeforeDrawn)));
+        m_vanishing =
+            std::make_unique<VanishingFiles>(lib(QLatin1String(BadMp3s::kVanishesBeforeRead)),
+                                             lib(QLatin1String(BadMp3s::kVanishesBeforeDrawn)));
     }
 
     void cleanupTestCase()
@@ -190,10 +208,14 @@ private slots:
         QCOMPARE(generator.size(), 1);
         QSignalSpy working(m_ds.get(), &SongListSource::isWorking);
         m_ds->addMusicLibraryFolders({m_lib});
-        QVERIFY2(waitForRest(working, 240000), qPrintable(m_log.all().join(QLatin1Char('\n')).right(3000)));
+        QVERIFY2(waitForRest(working, 240000),
+                 qPrintable(m_log.all().join(QLatin1Char('\n')).right(3000)));
         // Never restarted: the one generator drew or refused every job.
         QCOMPARE(TrackingFixture::curvewrightChildren(), generator);
-        QCOMPARE(m_log.messages(QStringLiteral("WARN")).filter(QStringLiteral("Restarted the TIR process")).size(), 0);
+        QCOMPARE(m_log.messages(QStringLiteral("WARN"))
+                     .filter(QStringLiteral("Restarted the TIR process"))
+                     .size(),
+                 0);
         QCOMPARE(curvewrightLog().count(QStringLiteral("Program started")), 1);
         QCOMPARE(TestFiles::lines(QStringLiteral("resources/tirbuffer.txt")), QStringList());
     }
@@ -212,8 +234,9 @@ private slots:
             QVERIFY(isTrackingImage(song.id));
             QVERIFY(!isBlacklisted(file, song.id));
             const MusicInfoList shown = m_ds->getMusicList();
-            const auto listed = std::find_if(shown.begin(), shown.end(),
-                                             [&](const MusicInfo* mi) { return mi->id() == song.id; });
+            const auto listed = std::find_if(shown.begin(), shown.end(), [&](const MusicInfo* mi) {
+                return mi->id() == song.id;
+            });
             QVERIFY(listed != shown.end());
             QCOMPARE((*listed)->artist(), QStringLiteral("Maker"));
             QCOMPARE((*listed)->album(), QStringLiteral("Sound"));
@@ -251,18 +274,25 @@ private slots:
         const bool cache = QFile::exists(MERhandler::cacheFilePath(song.id));
         const bool image = QFile::exists(MERhandler::trackingImagePath(song.id));
         const bool blacklisted = isBlacklisted(file, song.id);
-        qInfo("%s: stored as %d \"%s\", %.1f s, cache %d, image %d, blacklisted %d", qPrintable(name), song.id,
-              qPrintable(song.title), song.duration, cache, image, blacklisted);
+        qInfo("%s: stored as %d \"%s\", %.1f s, cache %d, image %d, blacklisted %d",
+              qPrintable(name), song.id, qPrintable(song.title), song.duration, cache, image,
+              blacklisted);
         // Placeholders say why in the log.
         if (!cache)
-            QVERIFY2(!logNaming(file).filter(QRegularExpression(QStringLiteral("^(WARN|ERROR)"))).isEmpty(),
+            QVERIFY2(!logNaming(file)
+                          .filter(QRegularExpression(QStringLiteral("^(WARN|ERROR)")))
+                          .isEmpty(),
                      qPrintable(logNaming(file).join(QLatin1Char('\n'))));
         if (image)
             QVERIFY(isTrackingImage(song.id));
-        // A song with a length was handed to the generator: drawn or refused, never both, never lost.
+        // A song with a length was handed to the generator: drawn or refused, never both, never
+        // lost.
         if (song.duration > 0)
-            QVERIFY2(image != blacklisted, qPrintable(QStringLiteral("image %1, blacklisted %2, duration %3")
-                                                          .arg(image).arg(blacklisted).arg(song.duration)));
+            QVERIFY2(image != blacklisted,
+                     qPrintable(QStringLiteral("image %1, blacklisted %2, duration %3")
+                                    .arg(image)
+                                    .arg(blacklisted)
+                                    .arg(song.duration)));
         else
             QVERIFY(!image && !blacklisted);
         switch (BadMp3s::Content(content)) {
@@ -270,9 +300,11 @@ private slots:
             QVERIFY(!cache && !image);
             break;
         case BadMp3s::Content::Music:
-            QVERIFY2(cache && image, qPrintable(QStringLiteral("cache %1, image %2").arg(cache).arg(image)));
+            QVERIFY2(cache && image,
+                     qPrintable(QStringLiteral("cache %1, image %2").arg(cache).arg(image)));
             // Its length is the audio it holds, whatever its headers announce.
-            QVERIFY2(song.duration > 0 && song.duration <= seconds + 0.5, qPrintable(QString::number(song.duration)));
+            QVERIFY2(song.duration > 0 && song.duration <= seconds + 0.5,
+                     qPrintable(QString::number(song.duration)));
             break;
         case BadMp3s::Content::Garbage:
             break;
@@ -294,8 +326,10 @@ private slots:
             images += QFile::exists(MERhandler::trackingImagePath(song.id)) ? 1 : 0;
             blacklisted += isBlacklisted(lib(f.name), song.id) ? 1 : 0;
         }
-        qInfo("damaged files: %d stored, %d skipped, %d images, %d blacklisted (blacklist lines: %d)", stored,
-              skipped, images, blacklisted, int(TestFiles::lines(QStringLiteral("resources/blacklist.txt")).size()));
+        qInfo(
+            "damaged files: %d stored, %d skipped, %d images, %d blacklisted (blacklist lines: %d)",
+            stored, skipped, images, blacklisted,
+            int(TestFiles::lines(QStringLiteral("resources/blacklist.txt")).size()));
         QCOMPARE(stored + skipped, 30);
         QCOMPARE(DatabaseFixture::count(QStringLiteral("songs")), stored + 5);
     }

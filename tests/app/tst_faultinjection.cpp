@@ -66,7 +66,10 @@ public:
     HeldProcess(const HeldProcess&) = delete;
     HeldProcess& operator=(const HeldProcess&) = delete;
 
-    bool kill() const { return m_fd >= 0 && ::syscall(SYS_pidfd_send_signal, m_fd, SIGKILL, nullptr, 0) == 0; }
+    bool kill() const
+    {
+        return m_fd >= 0 && ::syscall(SYS_pidfd_send_signal, m_fd, SIGKILL, nullptr, 0) == 0;
+    }
     // True once it has ended (a pidfd turns readable then).
     bool waitForEnd(int ms) const
     {
@@ -118,15 +121,19 @@ Outcome inspect()
         o.images += image;
         o.blacklisted += blacklisted;
         if (image == blacklisted)
-            o.faults << QStringLiteral("song %1: image %2, blacklisted %3").arg(id).arg(image).arg(blacklisted);
+            o.faults << QStringLiteral("song %1: image %2, blacklisted %3")
+                            .arg(id)
+                            .arg(image)
+                            .arg(blacklisted);
         if (s[2].toInt() != 2)
             o.faults << QStringLiteral("song %1: %2 classification rows").arg(id).arg(s[2].toInt());
         if (files.contains(s[1].toString()))
             o.faults << QStringLiteral("song %1: its file is stored twice").arg(id);
         files.insert(s[1].toString());
     }
-    const auto orphans = DatabaseFixture::rows(QStringLiteral(
-        "SELECT count(*) FROM continuous_classification_values WHERE id_song NOT IN (SELECT id_song FROM songs)"));
+    const auto orphans = DatabaseFixture::rows(
+        QStringLiteral("SELECT count(*) FROM continuous_classification_values WHERE id_song NOT IN "
+                       "(SELECT id_song FROM songs)"));
     if (orphans.isEmpty() || orphans[0][0].toInt() != 0)
         o.faults << QStringLiteral("classification rows without a song");
     return o;
@@ -166,21 +173,30 @@ class TestFaultInjection : public QObject
             work.setAutoRemove(false);
             qInfo("working directory %s", qPrintable(work.path()));
         }
-        return work.isValid() && home.isValid() && app.prepare({library()}) && QDir::setCurrent(work.path());
+        return work.isValid() && home.isValid() && app.prepare({library()}) &&
+               QDir::setCurrent(work.path());
     }
 
-    int randomMs(int from, int to) { return std::uniform_int_distribution<int>(from, to)(m_random); }
+    int randomMs(int from, int to)
+    {
+        return std::uniform_int_distribution<int>(from, to)(m_random);
+    }
 
     void report(const char* what, const Outcome& o, const QString& more)
     {
-        qInfo("%s: %d stored, %d images, %d jobs pending, %d blacklisted%s (seed %u)", what, o.stored, o.images,
-              o.pending, o.blacklisted, qPrintable(more), m_seed);
+        qInfo("%s: %d stored, %d images, %d jobs pending, %d blacklisted%s (seed %u)", what,
+              o.stored, o.images, o.pending, o.blacklisted, qPrintable(more), m_seed);
     }
 
     QString context(const Outcome& o, const AffectuneProcess& app) const
     {
-        return QStringLiteral("seed %1\n%2\n%3").arg(m_seed).arg(o.faults.join(QLatin1Char('\n')))
-            .arg(app.logLines().filter(QRegularExpression(QStringLiteral("^(WARN|ERROR)"))).join(QLatin1Char('\n')).right(3000));
+        return QStringLiteral("seed %1\n%2\n%3")
+            .arg(m_seed)
+            .arg(o.faults.join(QLatin1Char('\n')))
+            .arg(app.logLines()
+                     .filter(QRegularExpression(QStringLiteral("^(WARN|ERROR)")))
+                     .join(QLatin1Char('\n'))
+                     .right(3000));
     }
 
 private slots:
@@ -197,12 +213,15 @@ private slots:
         const double r = 44100;
         for (int i = 0; i < kSongs; ++i) {
             const double s = 3.0 + (i % 3) * 1.5;
-            const std::vector<float> music = i % 2 ? noise(r, s, 0.2 + 0.03 * i, std::uint32_t(i + 1))
-                                                   : harmonicTone(110.0 * (1 + i % 5), 2 + i % 4, r, s);
+            const std::vector<float> music =
+                i % 2 ? noise(r, s, 0.2 + 0.03 * i, std::uint32_t(i + 1))
+                      : harmonicTone(110.0 * (1 + i % 5), 2 + i % 4, r, s);
             const QString wav = m_music.filePath(QStringLiteral("song.wav"));
             QVERIFY(writeWav(wav, music, 44100, 2));
-            QVERIFY(encodeMp3(wav, library() + QStringLiteral("/song %1.mp3").arg(i, 2, 10, QLatin1Char('0')),
-                              {QStringLiteral("--tt"), QStringLiteral("Song %1").arg(i), QStringLiteral("--add-id3v2")}));
+            QVERIFY(encodeMp3(
+                wav, library() + QStringLiteral("/song %1.mp3").arg(i, 2, 10, QLatin1Char('0')),
+                {QStringLiteral("--tt"), QStringLiteral("Song %1").arg(i),
+                 QStringLiteral("--add-id3v2")}));
         }
     }
 
@@ -222,8 +241,11 @@ private slots:
         int moments = 0, kills = 0;
         for (; moments < kSongs; ++moments) {
             QList<qint64> generators;
-            QVERIFY2(waitFor([&] { return !(generators = app.generators()).isEmpty() || importDone(); }, 45000),
-                     qPrintable(QStringLiteral("no generator while jobs wait, after %1 kills").arg(kills)));
+            QVERIFY2(
+                waitFor([&] { return !(generators = app.generators()).isEmpty() || importDone(); },
+                        45000),
+                qPrintable(
+                    QStringLiteral("no generator while jobs wait, after %1 kills").arg(kills)));
             if (generators.isEmpty())
                 break;
             const HeldProcess generator(generators.first());
@@ -239,7 +261,8 @@ private slots:
         QVERIFY(waitFor([&] { return app.generators().isEmpty(); }, 10000));
 
         const Outcome o = inspect();
-        report("generator killed", o, QStringLiteral(", %1 kills at %2 moments").arg(kills).arg(moments));
+        report("generator killed", o,
+               QStringLiteral(", %1 kills at %2 moments").arg(kills).arg(moments));
         QVERIFY(o.databaseWhole);
         QCOMPARE(o.stored, kSongs);
         QVERIFY2(o.faults.isEmpty(), qPrintable(context(o, app)));
@@ -274,7 +297,8 @@ private slots:
         else
             QVERIFY(app.close());
         const int atEnd = inspect().stored;
-        QVERIFY2(waitFor([&] { return app.generators().isEmpty(); }, 10000), "the generator outlived its application");
+        QVERIFY2(waitFor([&] { return app.generators().isEmpty(); }, 10000),
+                 "the generator outlived its application");
 
         QVERIFY(app.start());
         QVERIFY2(waitFor([] { return importDone(); }, 90000), qPrintable(context(inspect(), app)));
@@ -293,7 +317,8 @@ private slots:
         // Songs stored before the end are not analysed again; the one in
         // hand when it ended may be.
         QVERIFY(app.logLines().filter(kAnalysed).size() <= kSongs + 1);
-        QCOMPARE(app.logLines().filter(QStringLiteral("[DiskIOBot::openFolder] Skipped")), QStringList());
+        QCOMPARE(app.logLines().filter(QStringLiteral("[DiskIOBot::openFolder] Skipped")),
+                 QStringList());
     }
 
     // An end between storing a song and sending its job leaves a song with
@@ -308,7 +333,8 @@ private slots:
         QVERIFY(waitFor([] { return importDone(); }, 90000));
         QVERIFY(app.close());
         QStringList drawn;
-        for (const QVariantList& row : DatabaseFixture::rows(QStringLiteral("SELECT id_song FROM songs")))
+        for (const QVariantList& row :
+             DatabaseFixture::rows(QStringLiteral("SELECT id_song FROM songs")))
             if (QFile::exists(QStringLiteral("resources/moodtrack/%1.PNG").arg(row[0].toInt())))
                 drawn << QStringLiteral("resources/moodtrack/%1.PNG").arg(row[0].toInt());
         QVERIFY(!drawn.isEmpty());

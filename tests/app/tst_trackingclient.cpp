@@ -380,14 +380,17 @@ private slots:
     {
         const QString job = TrackingFixture::job(m_long, 300.0, 90);
         QVERIFY(m_client->sendJob(job));
-        QVERIFY(waitFor([&] { return generatorLog().contains(QStringLiteral("db id:  90")); }, 60000));
+        QVERIFY(
+            waitFor([&] { return generatorLog().contains(QStringLiteral("db id:  90")); }, 60000));
         const qint64 before = generatorPid();
         const int warnFrom = warnCount();
         QVERIFY(killFromOutside());
         qint64 after = -1;
         QVERIFY(waitFor([&] { return (after = generatorPid()) > 0 && after != before; }, 10000));
         QCOMPARE(restartsSince(warnFrom), QStringList{restartMessage(kCrash)});
-        QVERIFY(waitFor([&] { return lines(kBlacklist).contains(job) && !lines(kBuffer).contains(job); }, 30000));
+        QVERIFY(waitFor(
+            [&] { return lines(kBlacklist).contains(job) && !lines(kBuffer).contains(job); },
+            30000));
         QCOMPARE(m_client->left4trackingAnalysis(1), 0);
     }
 

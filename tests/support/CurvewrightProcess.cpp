@@ -57,10 +57,11 @@ bool CurvewrightProcess::start()
     if (!m_process.waitForStarted(10000))
         return false;
     QByteArray said;
-    return waitFor([&] {
+    const auto spoke = [&] {
         said += m_process.readAll();
         return said.contains("Thread ready") || m_process.state() != QProcess::Running;
-    }, 20000) && said.contains("Thread ready true");
+    };
+    return waitFor(spoke, 20000) && said.contains("Thread ready true");
 }
 
 void CurvewrightProcess::kill()
@@ -91,11 +92,12 @@ QByteArray CurvewrightProcess::send(const QByteArray& bytes, int timeoutMs) cons
     socket.write(bytes);
     socket.flush();
     QByteArray answer;
-    waitFor([&] {
+    const auto answered = [&] {
         socket.waitForReadyRead(20);
         answer += socket.readAll();
         return answer.size() >= 2 || socket.state() != QLocalSocket::ConnectedState;
-    }, timeoutMs);
+    };
+    waitFor(answered, timeoutMs);
     return answer + socket.readAll();
 }
 

@@ -224,9 +224,11 @@ private slots:
     {
         QFETCH(QString, duration);
         static int id = 800;
-        const QString job = m_song + QLatin1Char('|') + duration + QLatin1Char('|') + QString::number(++id);
+        const QString job =
+            m_song + QLatin1Char('|') + duration + QLatin1Char('|') + QString::number(++id);
         QCOMPARE(sendJob(job), QByteArray::fromHex("0001"));
-        QVERIFY2(waitFor([&] { return lines(kBlacklist).contains(job); }, 60000), qPrintable(log().right(3000)));
+        QVERIFY2(waitFor([&] { return lines(kBlacklist).contains(job); }, 60000),
+                 qPrintable(log().right(3000)));
         QVERIFY(waitFor([&] { return !lines(kBuffer).contains(job); }, 10000));
         QVERIFY(!QFile::exists(image(id)));
         QVERIFY(log().contains(QStringLiteral("No tracking image could be drawn; blacklisting")));
@@ -341,7 +343,8 @@ private slots:
         const QString job = TrackingJob::format(m_song, 16.0, ++id);
         const auto savePng = [&] {
             QSaveFile file(image(id));
-            return file.open(QIODevice::WriteOnly) && QImage(431, 141, argb()).save(&file, "PNG") && file.commit();
+            return file.open(QIODevice::WriteOnly) && QImage(431, 141, argb()).save(&file, "PNG") &&
+                   file.commit();
         };
         kill();
         if (olderImage)

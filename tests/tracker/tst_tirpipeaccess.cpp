@@ -55,7 +55,8 @@ int modeOf(const QString& path, uid_t* owner = nullptr)
 
 bool makeLoose(const QString& path, const QByteArray& content)
 {
-    return TestFiles::write(path, content) && ::chmod(QFile::encodeName(path).constData(), 0666) == 0;
+    return TestFiles::write(path, content) &&
+           ::chmod(QFile::encodeName(path).constData(), 0666) == 0;
 }
 
 // What a connecting process ends with (its exit code).
@@ -70,15 +71,18 @@ enum Outcome
 // In a forked child: become `uid` (unless it is ours), connect to the
 // socket, send the message and wait for the answer. Only calls that are safe
 // after a fork, on data prepared before it.
-[[noreturn]] void connectAs(uid_t uid, gid_t gid, const sockaddr_un& address, const QByteArray& message)
+[[noreturn]] void connectAs(uid_t uid, gid_t gid, const sockaddr_un& address,
+                            const QByteArray& message)
 {
-    if (uid != ::getuid() && (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0))
+    if (uid != ::getuid() &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0))
         ::_exit(kCouldNotDrop);
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
         ::_exit(kNotConnected);
     // A refused connection may be closed before the message is through.
-    [[maybe_unused]] const ssize_t sent = ::send(fd, message.constData(), size_t(message.size()), MSG_NOSIGNAL);
+    [[maybe_unused]] const ssize_t sent =
+        ::send(fd, message.constData(), size_t(message.size()), MSG_NOSIGNAL);
     char answer[2];
     std::size_t got = 0;
     pollfd readable{fd, POLLIN, 0};
@@ -121,15 +125,22 @@ class TestTirpipeAccess : public QObject
     mode_t m_umask = 0;
     int m_nextId = 1;
 
-    QString image(int id) const { return m_work.filePath(QStringLiteral("resources/moodtrack/%1.PNG").arg(id)); }
-    QString resource(const char* name) const { return m_work.filePath(QLatin1String("resources/") + QLatin1String(name)); }
+    QString image(int id) const
+    {
+        return m_work.filePath(QStringLiteral("resources/moodtrack/%1.PNG").arg(id));
+    }
+    QString resource(const char* name) const
+    {
+        return m_work.filePath(QLatin1String("resources/") + QLatin1String(name));
+    }
     QString job(int id) const { return TrackingJob::format(m_song, 16.0, id); }
 
     // A job of ours after the others: drawn once every earlier one has run.
     bool drawnInTurn(int* id)
     {
         *id = m_nextId++;
-        return m_generator->sendJob(job(*id)) == kAck && waitFor([&] { return QFile::exists(image(*id)); }, 60000);
+        return m_generator->sendJob(job(*id)) == kAck &&
+               waitFor([&] { return QFile::exists(image(*id)); }, 60000);
     }
 
     static bool isRoot() { return ::geteuid() == 0; }
@@ -141,7 +152,8 @@ private slots:
         // Like /tmp: anyone may pass through to the socket folder, which alone keeps them out.
         QCOMPARE(::chmod(QFile::encodeName(m_tmp.path()).constData(), 01777), 0);
         QVERIFY(QDir::setCurrent(m_work.path()));
-        for (const char* dir : {"resources/mer_data", "resources/moodtrack", "resources/logs/tracking", "music"})
+        for (const char* dir :
+             {"resources/mer_data", "resources/moodtrack", "resources/logs/tracking", "music"})
             QVERIFY(QDir().mkpath(QLatin1String(dir)));
         QVERIFY(TrackingMusic::trainTrackingModels(m_work.path()));
         m_song = m_work.filePath(QStringLiteral("music/song.mp3"));
@@ -160,8 +172,8 @@ private slots:
         // Whatever either program creates from here on would be open to all
         // unless it sets its own modes.
         m_umask = ::umask(0);
-        m_generator = std::make_unique<CurvewrightProcess>(QStringLiteral(CURVEWRIGHT_BINARY), m_work.path(),
-                                                           m_tmp.path());
+        m_generator = std::make_unique<CurvewrightProcess>(QStringLiteral(CURVEWRIGHT_BINARY),
+                                                           m_work.path(), m_tmp.path());
         QVERIFY(m_generator->start());
     }
 
@@ -206,7 +218,8 @@ private slots:
         QCOMPARE(m_generator->sendJob(TrackingJob::format(m_long, 150.0, 502)), kAck);
         QCOMPARE(m_generator->sendJob(TrackingJob::format(m_long, 150.0, 503)), kAck);
         QCOMPARE(m_generator->sendJob(job(504)), kAck);
-        QVERIFY(waitFor([&] { return m_generator->log().contains(QStringLiteral("db id:  503")); }, 60000));
+        QVERIFY(waitFor([&] { return m_generator->log().contains(QStringLiteral("db id:  503")); },
+                        60000));
         modes[QStringLiteral("tirbuffer.txt (rewritten)")] = modeOf(resource("tirbuffer.txt"));
 
         QCOMPARE(m_generator->send(TirpipeMessage::encode(QStringLiteral("EXIT"))), kAck);
@@ -216,7 +229,8 @@ private slots:
         QVERIFY(waitFor([&] { return QFile::exists(image(504)); }, 120000));
 
         for (auto it = modes.cbegin(); it != modes.cend(); ++it)
-            QVERIFY2(it.value() == 0600, qPrintable(QStringLiteral("%1: %2").arg(it.key()).arg(it.value(), 0, 8)));
+            QVERIFY2(it.value() == 0600,
+                     qPrintable(QStringLiteral("%1: %2").arg(it.key()).arg(it.value(), 0, 8)));
     }
 
     void anotherUserIsRefused_data()
@@ -242,7 +256,8 @@ private slots:
         gid_t gid = ::getgid();
         if (asAnotherUser) {
             if (!isRoot())
-                QSKIP("Only root can start a process as another user; run the test as root to see the refusal.");
+                QSKIP("Only root can start a process as another user; run the test as root to see "
+                      "the refusal.");
             const passwd* nobody = ::getpwnam("nobody");
             QVERIFY(nobody && nobody->pw_uid != ::getuid());
             uid = nobody->pw_uid;
@@ -253,7 +268,8 @@ private slots:
         if (folderOpened)
             QVERIFY(::chmod(dir.constData(), 0777) == 0 && ::chmod(socket.constData(), 0777) == 0);
         const int theirs = m_nextId++;
-        const int outcome = tryAs(uid, gid, m_generator->socketPath(), TirpipeMessage::encode(job(theirs)));
+        const int outcome =
+            tryAs(uid, gid, m_generator->socketPath(), TirpipeMessage::encode(job(theirs)));
         ::chmod(dir.constData(), 0700);
         ::chmod(socket.constData(), 0700);
         QCOMPARE(outcome, expected);
@@ -265,7 +281,8 @@ private slots:
         QCOMPARE(QFile::exists(image(theirs)), expected == kAnswered);
         QCOMPARE(m_generator->process().state(), QProcess::Running);
         if (expected == kNotAnswered)
-            QVERIFY2(m_generator->log().contains(QStringLiteral("Refused a connection from uid %1").arg(uid)),
+            QVERIFY2(m_generator->log().contains(
+                         QStringLiteral("Refused a connection from uid %1").arg(uid)),
                      qPrintable(m_generator->log().right(2000)));
     }
 
@@ -297,7 +314,8 @@ private slots:
             QVERIFY(QDir().mkpath(dir));
             const passwd* nobody = ::getpwnam("nobody");
             QVERIFY(nobody);
-            QCOMPARE(::chown(QFile::encodeName(dir).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+            QCOMPARE(::chown(QFile::encodeName(dir).constData(), nobody->pw_uid, nobody->pw_gid),
+                     0);
             QCOMPARE(::chmod(QFile::encodeName(dir).constData(), 0700), 0);
         }
 
@@ -308,14 +326,17 @@ private slots:
         QCOMPARE(clientSide, QString());
 
         QTemporaryDir work;
-        QVERIFY(work.isValid() && QDir(work.path()).mkpath(QStringLiteral("resources/logs/tracking")));
+        QVERIFY(work.isValid() &&
+                QDir(work.path()).mkpath(QStringLiteral("resources/logs/tracking")));
         CurvewrightProcess second(QStringLiteral(CURVEWRIGHT_BINARY), work.path(), tmp.path());
         QVERIFY(!second.start());
         QVERIFY(second.process().waitForFinished(20000));
         QCOMPARE(second.process().exitCode(), 1);
-        QCOMPARE(QDir(elsewhere).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), QStringList());
+        QCOMPARE(QDir(elsewhere).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+                 QStringList());
         if (kind == QLatin1String("foreign"))
-            QCOMPARE(QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), QStringList());
+            QCOMPARE(QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+                     QStringList());
     }
 };
 
