@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -15,6 +16,17 @@ namespace {
 // forged header must not reserve gigabytes. Longer songs still fit: the
 // array grows.
 constexpr long long kMaxReservedFrames = 48000LL * 60 * 30;
+// Nor may it reserve more than the file's bytes can hold: the densest MPEG
+// audio frames (8 kbit/s at 24 kHz) carry 576 frames in 24 bytes. A forged
+// info frame announces billions of frames in a file of a few hundred bytes.
+constexpr long long kMaxFramesPerByte = 24;
+
+long long fileBytes(const char* path)
+{
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    return error ? 0 : static_cast<long long>(std::min<std::uintmax_t>(size, LLONG_MAX / 64));
+}
 
 struct HandleDeleter
 {
@@ -111,7 +123,9 @@ DecodedAudio Mp3Decoder::decode(const char* path) const
     const int expected = sampleCount(path);
     if (expected < 0)
         return audio;
-    audio.pcm.reserve(static_cast<std::size_t>(std::min<long long>(expected, kMaxReservedFrames)));
+    audio.pcm.reserve(static_cast<std::size_t>(
+        std::min({static_cast<long long>(expected), kMaxReservedFrames,
+                  kMaxFramesPerByte * fileBytes(path)})));
     const long long frames = decode(path, [&audio](const float* values, std::size_t count) {
         audio.pcm.insert(audio.pcm.end(), values, values + count);
     });

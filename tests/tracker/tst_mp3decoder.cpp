@@ -256,6 +256,34 @@ private slots:
         QVERIFY2(said.startsWith("Trouble with mpg123: "), said.constData());
     }
 
+    // An info frame may announce any length: the in-memory decode reserves no
+    // more than the file's bytes can hold (found by fuzz_mp3decoder: 345 MB
+    // reserved for a file of 281 bytes), and still decodes what is there.
+    void aForgedFrameCountReservesOnlyWhatTheFileHolds()
+    {
+        const std::vector<float> tone = AudioFixtures::sine(440, 44100, 0.25, 0.5);
+        const QString mp3 = makeMp3(m_dir, QStringLiteral("forged-source.mp3"), tone, {}, 44100);
+        QVERIFY(!mp3.isEmpty());
+        QByteArray bytes = TestFiles::read(mp3);
+        // lame's info frame: "Info", big-endian flags (bit 0: a frame count
+        // follows), then the count.
+        const int tag = bytes.indexOf("Info");
+        QVERIFY(tag > 0 && tag + 12 <= bytes.size());
+        QVERIFY(bytes[tag + 7] & 1);
+        bytes.replace(tag + 8, 4, QByteArray::fromHex("7ffffff0"));
+        const QString forged = m_dir.filePath(QStringLiteral("forged.mp3"));
+        QVERIFY(TestFiles::write(forged, bytes));
+
+        const QByteArray name = QFile::encodeName(forged);
+        QVERIFY(Mp3Decoder::sampleCount(name.constData()) > 1000000000); // believed
+        const DecodedAudio audio = Mp3Decoder().decode(name.constData());
+        QVERIFY2(audio.pcm.capacity() <= std::size_t(24 * bytes.size()),
+                 qPrintable(QString::number(audio.pcm.capacity())));
+        QCOMPARE(audio.stored(), audio.frames);
+        QVERIFY2(audio.frames >= int(tone.size()) && audio.frames <= int(tone.size()) + 3 * 1152,
+                 qPrintable(QString::number(audio.frames)));
+    }
+
     void aNullPathGivesNothing()
     {
         CapturedFd err(2);
