@@ -26,6 +26,8 @@ namespace {
 
 const QString kBuffer = QStringLiteral("resources/tirbuffer.txt");
 const QString kBlacklist = QStringLiteral("resources/blacklist.txt");
+// Names the job being drawn; written just after the job's start is logged.
+const QString kRunningMark = QStringLiteral("resources/tirbuffer.running");
 
 // Waits, spinning the event loop, until `done` holds or `ms` pass.
 template <typename F>
@@ -289,7 +291,10 @@ private slots:
         const QString waiting2 = TrackingJob::format(m_long[1], 151.0, 403);
         for (const QString& job : {running, waiting1, waiting2})
             QCOMPARE(sendJob(job), QByteArray::fromHex("0001"));
-        QVERIFY(waitFor([&] { return log().contains(QStringLiteral("db id:  401")); }, 30000));
+        // The mark, not only the log line: a kill between the two would find no job to blame.
+        QVERIFY(waitFor([&] {
+            return log().contains(QStringLiteral("db id:  401")) && lines(kRunningMark).contains(running);
+        }, 30000));
         kill();
         QVERIFY(!QFile::exists(image(401)));
         QVERIFY(start());
@@ -309,7 +314,10 @@ private slots:
         const int before = countInLog(QStringLiteral("db id:  0 "));
         for (const QString& job : {twice, next})
             QCOMPARE(sendJob(job), QByteArray::fromHex("0001"));
-        QVERIFY(waitFor([&] { return countInLog(QStringLiteral("db id:  0 ")) >= before + 2; }, 60000));
+        // The first run clears its mark before the second logs its start.
+        QVERIFY(waitFor([&] {
+            return countInLog(QStringLiteral("db id:  0 ")) >= before + 2 && lines(kRunningMark).contains(twice);
+        }, 60000));
         kill();
         QVERIFY(start());
         QVERIFY(waitFor([&] { return QFile::exists(image(701)); }, 60000));
