@@ -57,8 +57,10 @@ TirpipeMessage::Parse TirpipeMessage::parse(const QByteArray& bytes, QString& te
     if (bytes.size() < 4)
         return Parse::NeedMore;
     const quint32 length = qFromBigEndian<quint32>(bytes.constData());
+    // A null string is the length alone: bytes after it are as malformed as
+    // bytes after a text.
     if (length == kNullString)
-        return Parse::Complete;
+        return bytes.size() == 4 ? Parse::Complete : Parse::Malformed;
     // The byte count is read before anything is allocated for it.
     if (length > kMaxTextBytes || length % 2 != 0)
         return Parse::Malformed;

@@ -25,7 +25,8 @@ public:
     static QByteArray acknowledgement();
 
     enum class Parse { Complete, NeedMore, Malformed };
-    // Whether `bytes` holds one whole message, and its text when it does.
+    // Whether `bytes` holds one whole message and nothing more, and its text
+    // when it does.
     static Parse parse(const QByteArray& bytes, QString& text);
 
     // Server side: waits up to `timeoutMs` in all for one whole message.

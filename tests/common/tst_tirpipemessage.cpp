@@ -70,6 +70,8 @@ private slots:
         QTest::newRow("four gigabytes announced") << hex("fffffff0 0041") << int(TirpipeMessage::Parse::Malformed) << QString();
         QTest::newRow("just over the limit") << hex("00100002") << int(TirpipeMessage::Parse::Malformed) << QString();
         QTest::newRow("bytes after the text") << job + hex("00") << int(TirpipeMessage::Parse::Malformed) << QString();
+        // Found by fuzz_tirpipe: a null string read as whole whatever followed it.
+        QTest::newRow("bytes after a null string") << hex("ffffffff 7ffffffe 004128") << int(TirpipeMessage::Parse::Malformed) << QString();
     }
     void parseTellsWholeFromPartialFromBroken()
     {

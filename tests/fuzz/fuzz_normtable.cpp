@@ -1,5 +1,5 @@
 // The normalization table reader ("norm.dat", "norm_tracking.dat") on a fuzzed
-// file, then the table applied to a record, as predictions do.
+// file, written and read again, then applied to a record, as predictions do.
 #include "FuzzScratch.h"
 #include "model/LibraryState.h"
 #include "model/NormalizationTable.h"
@@ -26,6 +26,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const LibraryState& state = LibraryState::instance();
     if (state.featureMin.size() != state.featureNames.size() ||
         state.featureMax.size() != state.featureNames.size() || state.tableKind != kind)
+        std::abort();
+
+    // What is written is read back entry for entry.
+    const std::size_t entries = state.featureNames.size();
+    const std::string again = FuzzScratch::dir() + "/again.dat";
+    if (!NormalizationTable::write(again) || !NormalizationTable::read(again, kind) ||
+        state.featureNames.size() != entries || state.featureMin.size() != entries)
         std::abort();
 
     song_data record;

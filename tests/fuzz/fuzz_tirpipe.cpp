@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<int>(size));
     QString text;
     const TirpipeMessage::Parse state = TirpipeMessage::parse(bytes, text);
-    if (state != TirpipeMessage::Parse::Complete || text.isNull())
+    if (state != TirpipeMessage::Parse::Complete)
         return 0;
     if (TirpipeMessage::encode(text) != bytes)
         std::abort();
