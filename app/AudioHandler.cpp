@@ -69,8 +69,13 @@ AudioHandler::AudioHandler(MusicInfo* mi) : musicInfo(mi)
 {
     createPlayer();
     // The player also keeps the length, for seeking after Phonon has forgotten it.
-    connect(mediaObject, &Phonon::MediaObject::totalTimeChanged, this,
-            [this](qint64 ms) { if (ms > 0) knownTotalMs = ms; }, Qt::DirectConnection);
+    connect(
+        mediaObject, &Phonon::MediaObject::totalTimeChanged, this,
+        [this](qint64 ms) {
+            if (ms > 0)
+                knownTotalMs = ms;
+        },
+        Qt::DirectConnection);
     connect(mediaObject, &Phonon::MediaObject::tick, this, &AudioHandler::status,
             Qt::DirectConnection);
     connect(mediaObject, &Phonon::MediaObject::finished, this, &AudioHandler::musicHasFinished,
@@ -78,9 +83,8 @@ AudioHandler::AudioHandler(MusicInfo* mi) : musicInfo(mi)
 }
 
 AudioHandler::AudioHandler(QString fileName, int id)
-    : metaDataDone(false),
-      musicInfo(new MusicInfo(id, kPlaceholder, kPlaceholder, kPlaceholder, kPlaceholder,
-                              kPlaceholder, fileName, 0, 0, 0)),
+    : metaDataDone(false), musicInfo(new MusicInfo(id, kPlaceholder, kPlaceholder, kPlaceholder,
+                                                   kPlaceholder, kPlaceholder, fileName, 0, 0, 0)),
       analysisFactory(defaultAnalysis()), jobSender(defaultSender())
 {
     // TagLib needs no media object; reading later keeps the contract that the
@@ -189,6 +193,7 @@ void AudioHandler::loadTags()
     // A worker that is shutting down skips its remaining songs at once.
     if (reported || signalsBlocked() || QThread::currentThread()->isInterruptionRequested())
         return;
+    emit startsReading(musicInfo);
     const QByteArray path = QFile::encodeName(musicInfo->fileName());
     TagLib::FileRef file(path.constData(), true, TagLib::AudioProperties::Average);
     // No audio properties or no length: nothing a player or the analysis could use.

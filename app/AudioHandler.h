@@ -64,6 +64,8 @@ public:
 signals:
     void playPosUpdated(qreal newPos);
     void finished();
+    // A tag reader begins to read and analyse its file; precedes gotReady.
+    void startsReading(MusicInfo* mi);
     void gotReady(MusicInfo* mi);
     // A tag reader is done with the record it reported: whoever took it may
     // now hand it on. Follows gotReady, once.

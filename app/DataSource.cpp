@@ -12,9 +12,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QSet>
-#include <QFile>
 #include <QTimer>
 
 #include <algorithm>
@@ -51,6 +51,8 @@ void DataSource::startWorker()
     connect(ioBot, &DiskIOBot::isWorking, this, &DataSource::isWorkingSlot);
     connect(this, &DataSource::hasNewTask, ioBot, &DiskIOBot::addTask);
     connect(this, &DataSource::hasResumedTask, ioBot, &DiskIOBot::resumeTask);
+    connect(this, &DataSource::hasSongsToSkip, ioBot, &DiskIOBot::skipSongs);
+    connect(ioBot, &DiskIOBot::allTasksDone, this, &DataSource::workerDone);
     ioBot->start(QThread::InheritPriority);
 }
 
@@ -99,6 +101,7 @@ void DataSource::IOBotStarted()
 void DataSource::startImport(const QString& folder)
 {
     importMark.add(folder);
+    ++tasksSent;
     emit hasNewTask(folder);
 }
 
@@ -111,11 +114,17 @@ void DataSource::resumeImport()
     if (folders.isEmpty())
         return;
     resendMissingJobs(folders);
+    const QStringList skipped = importMark.noteEndedRun();
+    for (const QString& song : skipped)
+        LOG_WARN() << "[DataSource::resumeImport] The last two runs ended while " << song
+                   << " was being read; the import passes over it.";
+    emit hasSongsToSkip(skipped);
     for (const QString& folder : folders) {
         LOG_INFO() << "[DataSource::resumeImport] The import of " << folder
                    << " was cut short; resuming it.";
         if (!musicFolders.contains(folder))
             musicFolders.append(folder);
+        ++tasksSent;
         emit hasResumedTask(folder);
     }
 }
@@ -172,11 +181,10 @@ void DataSource::removeMusicLibraryFolder(const QString& folder)
 {
     if (!musicFolders.contains(folder))
         return;
-    musicFolders.erase(std::remove_if(musicFolders.begin(), musicFolders.end(),
-                                      [&](const QString& f) {
-                                          return DiskIOBot::isUnderFolder(f, folder);
-                                      }),
-                       musicFolders.end());
+    musicFolders.erase(
+        std::remove_if(musicFolders.begin(), musicFolders.end(),
+                       [&](const QString& f) { return DiskIOBot::isUnderFolder(f, folder); }),
+        musicFolders.end());
     // Its songs in analysis are stored no more from now on; its waiting
     // sub-folders leave the worker's queue when it gets there.
     importMark.remove(folder);
@@ -373,14 +381,20 @@ int DataSource::tracksLeft() const
 void DataSource::isWorkingSlot(bool isWorking, int min_left)
 {
     workerBusy = isWorking;
-    if (!isWorking && min_left == 0 && !workStopped)
-        importMark.clear();
     const int left = tracksLeft();
     if (left > 0 && !trackingWatchdog->isActive())
         trackingWatchdog->start(kWatchdogMs);
     if (left == 0 && !isWorking)
         removeStrayImages();
     emit SongListSource::isWorking(left > 0 || isWorking, std::max(left, min_left));
+}
+
+void DataSource::workerDone(int tasksTaken)
+{
+    // A report queued before the worker took the folders sent since says
+    // nothing about them.
+    if (tasksTaken == tasksSent && !workStopped)
+        importMark.clear();
 }
 
 void DataSource::trackingWathDogTimeout()
@@ -437,9 +451,10 @@ bool DataSource::reTrainModels()
     } else if (written) {
         LOG_WARN() << "[DataSource::reTrainModels] Re train finished without " << leftOut
                    << " songs whose features are missing.";
-        emit statusMessage(QStringLiteral("Retrain left out %1 of %2 songs: their features are missing.")
-                               .arg(leftOut)
-                               .arg(shown));
+        emit statusMessage(
+            QStringLiteral("Retrain left out %1 of %2 songs: their features are missing.")
+                .arg(leftOut)
+                .arg(shown));
     } else {
         LOG_ERROR() << "[DataSource::reTrainModels] Re train failed; the songs keep their values.";
     }

@@ -46,6 +46,7 @@ public:
 signals:
     void hasNewTask(QString task);
     void hasResumedTask(QString task);
+    void hasSongsToSkip(QStringList fileNames);
 
 public slots:
     void play(MusicInfo* mi) override;
@@ -66,6 +67,7 @@ private slots:
     void audioHandlerGotReady(MusicInfo* mi);
     void IOBotStarted();
     void isWorkingSlot(bool isWorking, int min_left);
+    void workerDone(int tasksTaken);
     void trackingWathDogTimeout();
 
 private:
@@ -94,5 +96,8 @@ private:
     bool workerBusy = false;
     // The worker was stopped: its idle report does not mean its imports ended.
     bool workStopped = false;
+    // Folder tasks sent to the worker; when it reports this many done, every
+    // import has ended.
+    int tasksSent = 0;
     ImportMark importMark;
 };

@@ -2,6 +2,7 @@
 
 #include "AudioHandler.h"
 #include "DAOMusicInfo.h"
+#include "ImportMark.h"
 #include "QsLog.h"
 
 #include <QDebug>
@@ -49,15 +50,18 @@ void DiskIOBot::addTask(QString folder)
         std::lock_guard<std::mutex> lock(droppedLock);
         dropped.erase(std::remove_if(dropped.begin(), dropped.end(),
                                      [&](const QString& d) {
-                                         return isUnderFolder(d, folder) || isUnderFolder(folder, d);
+                                         return isUnderFolder(d, folder) ||
+                                                isUnderFolder(folder, d);
                                      }),
                       dropped.end());
     }
     // Walked before, while the worker was busy: it is walked again.
     const QString canonical = QFileInfo(folder).canonicalFilePath();
     for (auto it = opened.begin(); it != opened.end();)
-        it = !canonical.isEmpty() && isUnderFolder(*it, canonical) ? opened.erase(it) : std::next(it);
+        it = !canonical.isEmpty() && isUnderFolder(*it, canonical) ? opened.erase(it)
+                                                                   : std::next(it);
     tasks.prepend(folder);
+    ++tasksTaken;
     work();
 }
 
@@ -66,6 +70,11 @@ void DiskIOBot::resumeTask(QString folder)
     LOG_INFO() << "[DiskIOBot::resumeTask] Resuming the import of " << folder;
     resumed.append(folder);
     addTask(folder);
+}
+
+void DiskIOBot::skipSongs(QStringList fileNames)
+{
+    skipped << fileNames;
 }
 
 bool DiskIOBot::isStoredResumedSong(const QString& fileName) const
@@ -80,6 +89,13 @@ void DiskIOBot::forgetWalks()
 {
     opened.clear();
     resumed.clear();
+    skipped.clear();
+}
+
+void DiskIOBot::reportIdle()
+{
+    forgetWalks();
+    emit allTasksDone(tasksTaken);
 }
 
 void DiskIOBot::work()
@@ -88,7 +104,7 @@ void DiskIOBot::work()
     while (!tasks.isEmpty() && pendingCount <= maxPending)
         openFolder(tasks.takeFirst());
     if (tasks.isEmpty() && pendingCount == 0)
-        forgetWalks();
+        reportIdle();
     emit isWorking(pendingCount > 0, pendingCount);
 }
 
@@ -114,6 +130,9 @@ void DiskIOBot::openFolder(const QString& path)
             continue;
         else if (!entry.isFile())
             LOG_WARN() << "[DiskIOBot::openFolder] Skipped " << file << ": not a regular file.";
+        else if (skipped.contains(file))
+            LOG_WARN() << "[DiskIOBot::openFolder] Skipped " << file
+                       << ": the program ended twice while reading it.";
         else if (!isStoredResumedSong(file))
             startSong(file);
     }
@@ -129,10 +148,17 @@ void DiskIOBot::startSong(const QString& filePath)
     mi->setPredictedValence(mi->valence());
     handlers.append(handler);
     ++pendingCount;
+    connect(handler, &AudioHandler::startsReading, this, &DiskIOBot::audioHandlerStartsReading,
+            Qt::DirectConnection);
     connect(handler, &AudioHandler::gotReady, this, &DiskIOBot::audioHandlerGotReady,
             Qt::DirectConnection);
     connect(handler, &AudioHandler::released, this, &DiskIOBot::audioHandlerReleased,
             Qt::DirectConnection);
+}
+
+void DiskIOBot::audioHandlerStartsReading(MusicInfo* mi)
+{
+    ImportMark::setSongInHand(mi->fileName());
 }
 
 void DiskIOBot::audioHandlerGotReady(MusicInfo* mi)
@@ -146,6 +172,7 @@ void DiskIOBot::audioHandlerGotReady(MusicInfo* mi)
 
 void DiskIOBot::audioHandlerReleased(MusicInfo* mi)
 {
+    ImportMark::setSongInHand(QString());
     // Only now may the record cross to the data source, which may delete it.
     processed.append(mi);
     --pendingCount;
@@ -168,7 +195,7 @@ void DiskIOBot::handOverIfDue()
 void DiskIOBot::reportState()
 {
     if (tasks.isEmpty() && pendingCount == 0)
-        forgetWalks();
+        reportIdle();
     emit isWorking(pendingCount > 0, pendingCount);
 }
 

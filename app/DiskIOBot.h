@@ -41,18 +41,24 @@ public:
 signals:
     void bathFinished(MusicInfoList processedMiList);
     void isWorking(bool working, int pending);
+    // Every folder task taken so far is done: `tasksTaken` counts them, so the
+    // receiver can tell whether tasks it sent since are among them.
+    void allTasksDone(int tasksTaken);
 
 public slots:
     void addTask(QString folder);
     // Walks a folder whose import was cut short: its songs already stored
     // are passed over, not analysed again.
     void resumeTask(QString folder);
+    // Songs a resumed walk passes over (they ended earlier runs), until idle.
+    void skipSongs(QStringList fileNames);
     void work();
     void stopProcessing();
     // Forgets the waiting sub-folders of a folder that left the library.
     void dropTasks(QString folder);
 
 private slots:
+    void audioHandlerStartsReading(MusicInfo* mi);
     void audioHandlerGotReady(MusicInfo* mi);
     // The reader no longer uses the record: it may leave this thread.
     void audioHandlerReleased(MusicInfo* mi);
@@ -65,11 +71,13 @@ private:
     void startSong(const QString& filePath);
     void handOverIfDue();
     void reportState();
+    void reportIdle();
     bool isDropped(const QString& fileName) const;
     bool isStoredResumedSong(const QString& fileName) const;
     void forgetWalks();
 
     int batchSize = 10;
+    int tasksTaken = 0;
     int pendingCount = 0;
     int maxPending = 100;
     QStringList tasks;
@@ -81,6 +89,7 @@ private:
     QSet<QString> opened;
     // Folders being resumed, until the worker is idle.
     QStringList resumed;
+    QStringList skipped;
     mutable std::mutex droppedLock;
     QStringList dropped;
 };

@@ -7,18 +7,34 @@
 #include <algorithm>
 
 const char* const ImportMark::kPath = "resources/import.pending";
+const char* const ImportMark::kSongPath = "resources/import.song";
+const char* const ImportMark::kSuspectsPath = "resources/import.suspects";
 
 namespace {
 
-TaskFile markFile()
+TaskFile markFile(const char* path = ImportMark::kPath)
 {
-    return TaskFile(QLatin1String(ImportMark::kPath));
+    return TaskFile(QLatin1String(path));
 }
 
-void store(const QStringList& folders)
+void store(const QStringList& lines, const char* path = ImportMark::kPath)
 {
-    if (markFile().rewrite(folders) != TaskFile::Result::Done)
-        LOG_ERROR() << "[ImportMark] Could not write the file " << QLatin1String(ImportMark::kPath);
+    if (markFile(path).rewrite(lines) != TaskFile::Result::Done)
+        LOG_ERROR() << "[ImportMark] Could not write the file " << QLatin1String(path);
+}
+
+QStringList linesOf(const char* path)
+{
+    QStringList lines;
+    markFile(path).readLines(&lines);
+    lines.removeAll(QString());
+    return lines;
+}
+
+void removeFile(const char* path)
+{
+    if (markFile(path).exists() && !markFile(path).remove())
+        LOG_ERROR() << "[ImportMark] Could not remove the file " << QLatin1String(path);
 }
 
 } // namespace
@@ -43,15 +59,37 @@ void ImportMark::remove(const QString& folder)
 
 void ImportMark::clear()
 {
-    if (markFile().exists() && !markFile().remove())
-        LOG_ERROR() << "[ImportMark] Could not remove the file "
-                    << QLatin1String(ImportMark::kPath);
+    removeFile(kPath);
+    removeFile(kSongPath);
+    removeFile(kSuspectsPath);
 }
 
 QStringList ImportMark::folders() const
 {
-    QStringList lines;
-    markFile().readLines(&lines);
-    lines.removeAll(QString());
-    return lines;
+    return linesOf(kPath);
+}
+
+void ImportMark::setSongInHand(const QString& fileName)
+{
+    // Once per song: no flush to disk, which only a crash of the system
+    // itself would need.
+    removeFile(kSongPath);
+    if (!fileName.isEmpty() && markFile(kSongPath).append(fileName) != TaskFile::Result::Done)
+        LOG_ERROR() << "[ImportMark] Could not write the file " << QLatin1String(kSongPath);
+}
+
+QStringList ImportMark::noteEndedRun()
+{
+    QStringList suspects = linesOf(kSuspectsPath);
+    const QStringList inHand = linesOf(kSongPath);
+    if (!inHand.isEmpty()) {
+        suspects << inHand.first();
+        store(suspects, kSuspectsPath);
+        removeFile(kSongPath);
+    }
+    QStringList twice;
+    for (const QString& song : qAsConst(suspects))
+        if (suspects.count(song) > 1 && !twice.contains(song))
+            twice << song;
+    return twice;
 }

@@ -7,15 +7,29 @@
 // "resources/import.pending", so that an import cut short (a crash, a kill, a
 // close while the worker was busy) goes on at the next start. The file is the
 // user's alone: it names their folders.
+//
+// Beside it, the song being read now ("resources/import.song") and the songs
+// that were being read when earlier runs ended ("resources/import.suspects"):
+// a song that ends the program each time it is read would otherwise end every
+// resumed import too.
 class ImportMark
 {
 public:
     static const char* const kPath;
+    static const char* const kSongPath;
+    static const char* const kSuspectsPath;
 
     void add(const QString& folder);
     // Forgets `folder` and every folder below it.
     void remove(const QString& folder);
+    // Every import ended: forgets the folders and the songs.
     void clear();
     // In the order they were added; empty when every import ended.
     QStringList folders() const;
+
+    // Any thread; an empty name when no song is being read.
+    static void setSongInHand(const QString& fileName);
+    // Once per start, before resuming: the song in hand when the last run
+    // ended becomes a suspect. Returns the songs two runs ended on.
+    QStringList noteEndedRun();
 };

@@ -5,21 +5,22 @@
 // library.
 #include "AudioFixtures.h"
 #include "DataSource.h"
+#include "ImportMark.h"
 #include "LogCapture.h"
 #include "MERhandler.h"
-#include "MusicInfoDisplayer.h"
 #include "Mp3Tags.h"
+#include "MusicInfoDisplayer.h"
 #include "TIRProcessSingleton.h"
 #include "TestFiles.h"
 #include "TrackingFixture.h"
 #include "TrackingMusic.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
-#include <QScopeGuard>
 #include <QtTest>
 
 #include <memory>
@@ -46,7 +47,8 @@ QList<QVariantList> dbRows(const QString& statement)
 {
     QList<QVariantList> rows;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("peek"));
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("peek"));
         db.setDatabaseName(kDb);
         if (db.open()) {
             QSqlQuery q(db);
@@ -99,7 +101,8 @@ class TestDataSource : public QObject
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < ms) {
-            if (!working.isEmpty() && !working.last().at(0).toBool() && working.last().at(1).toInt() == 0)
+            if (!working.isEmpty() && !working.last().at(0).toBool() &&
+                working.last().at(1).toInt() == 0)
                 return true;
             QTest::qWait(50);
         }
@@ -132,7 +135,8 @@ private slots:
         // A sink that plays in real time, so that a song is still playing while it is handled.
         qputenv("PHONON_GST_AUDIOSINK", "fake");
         QVERIFY(QDir::setCurrent(m_work.path()));
-        QVERIFY(TestFiles::prepareWorkingDir(QStringLiteral(AFFECTUNE_RESOURCES_DIR), m_work.path()));
+        QVERIFY(
+            TestFiles::prepareWorkingDir(QStringLiteral(AFFECTUNE_RESOURCES_DIR), m_work.path()));
         QVERIFY(QFile::link(QStringLiteral(CURVEWRIGHT_BINARY), QStringLiteral("Curvewright")));
 
         // A small library as users have it: non-ASCII names, an untitled file,
@@ -142,10 +146,8 @@ private slots:
         using namespace AudioFixtures;
         const double r = 44100, s = 10.0;
         const std::vector<std::vector<float>> music{
-            TrackingMusic::calmThenLively(s),
-            scaled(harmonicTone(110, 4, r, s), 0.3),
-            noise(r, s, 0.8, 7),
-            harmonicTone(880, 8, r, s),
+            TrackingMusic::calmThenLively(s), scaled(harmonicTone(110, 4, r, s), 0.3),
+            noise(r, s, 0.8, 7), harmonicTone(880, 8, r, s),
             concat(sine(220, r, s / 2, 0.2), noise(r, s / 2, 0.5, 3))};
         QStringList wavs;
         for (std::size_t i = 0; i < music.size(); ++i) {
@@ -153,10 +155,12 @@ private slots:
             QVERIFY(AudioFixtures::writeWav(wavs.last(), music[i], 44100, 2));
         }
         QVERIFY(encode(wavs[0], lib("a/Canción de cuna.mp3"),
-                       {U("--tt"), U("Canción"), U("--ta"), U("Zoë"), U("--tl"), U("Cuna"), U("--add-id3v2")}));
+                       {U("--tt"), U("Canción"), U("--ta"), U("Zoë"), U("--tl"), U("Cuna"),
+                        U("--add-id3v2")}));
         QVERIFY(encode(wavs[1], lib("a/sub/雨の歌.mp3"), {}));
         QVERIFY(encode(wavs[1], lib("a/skip.MP3"), {U("--tt"), U("Skipped")}));
-        QVERIFY(encode(wavs[2], lib("ab/rock.mp3"), {U("--id3v1-only"), U("--tt"), U("Rock"), U("--ta"), U("Band")}));
+        QVERIFY(encode(wavs[2], lib("ab/rock.mp3"),
+                       {U("--id3v1-only"), U("--tt"), U("Rock"), U("--ta"), U("Band")}));
         const QString bare3 = m_work.filePath(QStringLiteral("bare3.mp3"));
         const QString bare4 = m_work.filePath(QStringLiteral("bare4.mp3"));
         QVERIFY(encode(wavs[3], bare3, {U("-t")}));
@@ -183,11 +187,15 @@ private slots:
         // Folder a/sub also on its own: its songs are analysed twice, kept once.
         m_ds->addMusicLibraryFolders({lib("a"), lib("ab"), lib("a/sub"), lib("a")});
         QCOMPARE(m_ds->getMusicFolders(), (QStringList{lib("a"), lib("ab"), lib("a/sub")}));
-        QCOMPARE(m_log.messages(QStringLiteral("INFO")).filter(QStringLiteral("Added the dir")).size(), 3);
+        QCOMPARE(
+            m_log.messages(QStringLiteral("INFO")).filter(QStringLiteral("Added the dir")).size(),
+            3);
 
         // The last images arrive after the last song; the watchdog sees them.
-        QVERIFY2(waitForRest(working, 180000), qPrintable(m_log.all().join(QLatin1Char('\n')).right(3000)));
-        QCOMPARE(titles(), (QStringList{U("Ape Song"), U("Canción"), U("Covered"), U("Rock"), U("雨の歌")}));
+        QVERIFY2(waitForRest(working, 180000),
+                 qPrintable(m_log.all().join(QLatin1Char('\n')).right(3000)));
+        QCOMPARE(titles(),
+                 (QStringList{U("Ape Song"), U("Canción"), U("Covered"), U("Rock"), U("雨の歌")}));
         QCOMPARE(m_ds->songCount(), 5);
         int sum = 0;
         for (const QList<QVariant>& n : added)
@@ -204,8 +212,10 @@ private slots:
             QVERIFY(mi->arousal() >= -1 && mi->arousal() <= 1);
             QVERIFY(mi->valence() >= -1 && mi->valence() <= 1);
             QCOMPARE(mi->predictedArousal(), mi->arousal());
-            QVERIFY2(QFile::exists(MERhandler::cacheFilePath(mi->id())), qPrintable(mi->fileName()));
-            QVERIFY2(QFile::exists(MERhandler::trackingImagePath(mi->id())), qPrintable(mi->fileName()));
+            QVERIFY2(QFile::exists(MERhandler::cacheFilePath(mi->id())),
+                     qPrintable(mi->fileName()));
+            QVERIFY2(QFile::exists(MERhandler::trackingImagePath(mi->id())),
+                     qPrintable(mi->fileName()));
         }
         // The values are the models' for the song's own features, not placeholders.
         MusicInfo* rain = song(U("雨の歌"));
@@ -220,9 +230,10 @@ private slots:
         QCOMPARE(TestFiles::lines(QStringLiteral("resources/tirbuffer.txt")).size(), 0);
         QCOMPARE(m_ds->blacklistedCount(), 0);
         // Before the generator has blacklisted anything, its file does not exist.
-        const QStringList errors = m_log.messages(QStringLiteral("ERROR")).filter(
-            QRegularExpression(QStringLiteral("^(?!\\[TaksPersistenceManager::getBacklist\\] "
-                                              "Could not open the file 'resources/blacklist.txt')")));
+        const QStringList errors = m_log.messages(QStringLiteral("ERROR"))
+                                       .filter(QRegularExpression(QStringLiteral(
+                                           "^(?!\\[TaksPersistenceManager::getBacklist\\] "
+                                           "Could not open the file 'resources/blacklist.txt')")));
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
     }
 
@@ -233,7 +244,8 @@ private slots:
             before[mi->id()] = qMakePair(mi->arousal(), mi->valence());
         const QStringList folders = m_ds->getMusicFolders();
         m_ds.reset();
-        const int tasks = m_log.messages(QStringLiteral("INFO")).filter(QStringLiteral("Received task")).size();
+        const int tasks =
+            m_log.messages(QStringLiteral("INFO")).filter(QStringLiteral("Received task")).size();
 
         m_ds.reset(new DataSource);
         m_ds->setMusicFolders(folders);
@@ -243,7 +255,9 @@ private slots:
         for (const MusicInfo* mi : m_ds->getMusicList())
             after[mi->id()] = qMakePair(mi->arousal(), mi->valence());
         QCOMPARE(after, before);
-        QCOMPARE(m_log.messages(QStringLiteral("INFO")).filter(QStringLiteral("Received task")).size(), tasks);
+        QCOMPARE(
+            m_log.messages(QStringLiteral("INFO")).filter(QStringLiteral("Received task")).size(),
+            tasks);
     }
 
     void quadrantsCountShownSongs()
@@ -269,7 +283,9 @@ private slots:
         }
         QMap<MusicInfo*, double> before;
         for (MusicInfo* mi : corrections.keys())
-            before[mi] = QLineF(QPointF(mi->predictedValence(), mi->predictedArousal()), corrections[mi]).length();
+            before[mi] =
+                QLineF(QPointF(mi->predictedValence(), mi->predictedArousal()), corrections[mi])
+                    .length();
 
         // A song in analysis on the worker holds the library for a while.
         QSignalSpy status(m_ds.get(), &SongListSource::statusMessage);
@@ -284,20 +300,24 @@ private slots:
         QVERIFY(m_ds->reTrainModels());
         worker.join();
         QCOMPARE(status.size(), 1);
-        QVERIFY(m_log.messages(QStringLiteral("INFO")).contains(
-            QStringLiteral("[DataSource::reTrainModels] Re train finished. ")));
+        QVERIFY(m_log.messages(QStringLiteral("INFO"))
+                    .contains(QStringLiteral("[DataSource::reTrainModels] Re train finished. ")));
 
         QVERIFY(TestFiles::read(QLatin1String(MERhandler::kArousalModel)) != factory);
         for (MusicInfo* mi : corrections.keys()) {
-            const double after = QLineF(QPointF(mi->valence(), mi->arousal()), corrections[mi]).length();
-            QVERIFY2(after < before[mi] - 0.2,
-                     qPrintable(QStringLiteral("%1: %2 -> %3").arg(mi->title()).arg(before[mi]).arg(after)));
+            const double after =
+                QLineF(QPointF(mi->valence(), mi->arousal()), corrections[mi]).length();
+            QVERIFY2(
+                after < before[mi] - 0.2,
+                qPrintable(
+                    QStringLiteral("%1: %2 -> %3").arg(mi->title()).arg(before[mi]).arg(after)));
         }
         // Every song is stored as shown.
         for (const MusicInfo* mi : m_ds->getMusicList()) {
             const auto rows = dbRows(QStringLiteral("SELECT user_changed_classification_value "
                                                     "FROM continuous_classification_values "
-                                                    "WHERE id_song = %1 ORDER BY id_axis").arg(mi->id()));
+                                                    "WHERE id_song = %1 ORDER BY id_axis")
+                                         .arg(mi->id()));
             QCOMPARE(rows.size(), 2);
             QCOMPARE(rows[0].first().toDouble(), mi->arousal());
             QCOMPARE(rows[1].first().toDouble(), mi->valence());
@@ -355,17 +375,18 @@ private slots:
         auto* outside = new MusicInfo(-1, U("O"), U("O"), U("O"), U("O"), U("O"),
                                       m_work.filePath(QStringLiteral("elsewhere/o.mp3")), 10, 0, 0);
         // A sibling whose name only starts like a library folder's.
-        auto* sibling = new MusicInfo(-1, U("S"), U("S"), U("S"), U("S"), U("S"), lib("abc/s.mp3"), 10, 0, 0);
+        auto* sibling =
+            new MusicInfo(-1, U("S"), U("S"), U("S"), U("S"), U("S"), lib("abc/s.mp3"), 10, 0, 0);
         m_ds->addMis({known, outside, sibling});
         QCOMPARE(m_ds->songCount(), 5);
         QVERIFY(fresh.isEmpty() && counted.isEmpty());
-        QVERIFY(m_log.messages(QStringLiteral("INFO")).contains(
-            QStringLiteral("[DataSource::addMis]  0  added to the library. ")));
+        QVERIFY(m_log.messages(QStringLiteral("INFO"))
+                    .contains(QStringLiteral("[DataSource::addMis]  0  added to the library. ")));
 
         // A file whose tags could not be read is counted but shown nowhere.
         const QList<int> quadrants = m_ds->getQuadrantCounts();
-        m_ds->addMis({new MusicInfo(-1, U("ND"), U("ND"), U("ND"), U("ND"), U("ND"), lib("a/broken.mp3"),
-                                    0, 0.5, 0.5)});
+        m_ds->addMis({new MusicInfo(-1, U("ND"), U("ND"), U("ND"), U("ND"), U("ND"),
+                                    lib("a/broken.mp3"), 0, 0.5, 0.5)});
         QCOMPARE(m_ds->songCount(), 6);
         QCOMPARE(m_ds->getMusicList().size(), 5);
         QCOMPARE(m_ds->getQuadrantCounts(), quadrants);
@@ -407,8 +428,8 @@ private slots:
     {
         QFETCH(bool, afterFirstSong);
         const QString late = afterFirstSong ? lib("later") : lib("late");
-        const QStringList names{U("one.mp3"), U("deep/two.mp3"), U("deep/er/three.mp3"), U("four.mp3"),
-                                U("five.mp3"), U("six.mp3")};
+        const QStringList names{U("one.mp3"),  U("deep/two.mp3"), U("deep/er/three.mp3"),
+                                U("four.mp3"), U("five.mp3"),     U("six.mp3")};
         for (const QString& name : names) {
             QVERIFY(QDir().mkpath(QFileInfo(late + QLatin1Char('/') + name).path()));
             QVERIFY(QFile::copy(lib("ab/rock.mp3"), late + QLatin1Char('/') + name));
@@ -428,6 +449,33 @@ private slots:
             QVERIFY(!mi->fileName().startsWith(late));
         QCOMPARE(files(QStringLiteral("resources/moodtrack")), images);
         QCOMPARE(files(QLatin1String(MERhandler::kCacheDir)).size(), 3);
+    }
+
+    // The worker's report that it is idle may be queued while another
+    // folder is added; that folder's import has not ended, and stays marked
+    // for the next start until it has.
+    void aFolderAddedWhileTheWorkerTurnsIdleStaysMarked()
+    {
+        const QString empty = lib("empty"), next = lib("next");
+        QVERIFY(QDir().mkpath(empty));
+        QVERIFY(QDir().mkpath(next));
+        QVERIFY(QFile::copy(lib("ab/rock.mp3"), next + QStringLiteral("/rock again.mp3")));
+        QSignalSpy working(m_ds.get(), &SongListSource::isWorking);
+        m_ds->addMusicLibraryFolders({empty});
+        // No events handled here: the worker's idle report waits in the queue.
+        QThread::msleep(500);
+        m_ds->addMusicLibraryFolders({next});
+        QCOMPARE(ImportMark().folders(), (QStringList{empty, next}));
+        QCoreApplication::sendPostedEvents(m_ds.get(), QEvent::MetaCall);
+        QVERIFY(ImportMark().folders().contains(next));
+
+        // The stale report may already read as a rest; the song's arrival ends it.
+        QTRY_VERIFY_WITH_TIMEOUT(m_ds->songCount() == 4, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(ImportMark().folders().isEmpty(), 10000);
+        QVERIFY(!QFile::exists(QLatin1String(ImportMark::kSongPath)));
+        QVERIFY(waitForRest(working, 60000));
+        m_ds->removeMusicLibraryFolder(empty);
+        m_ds->removeMusicLibraryFolder(next);
     }
 
     void playsPausesSeeksAndFinishes()
@@ -475,7 +523,8 @@ private slots:
         QVERIFY(AudioFixtures::writeWav(wav, AudioFixtures::noise(22050, 60, 0.5, 9), 22050));
         QVERIFY(encode(wav, many + QStringLiteral("/0.mp3"), {}));
         for (int i = 1; i < 40; ++i)
-            QVERIFY(QFile::copy(many + QStringLiteral("/0.mp3"), QStringLiteral("%1/%2.mp3").arg(many).arg(i)));
+            QVERIFY(QFile::copy(many + QStringLiteral("/0.mp3"),
+                                QStringLiteral("%1/%2.mp3").arg(many).arg(i)));
         QSignalSpy added(m_ds.get(), &SongListSource::nNewSongs);
         m_ds->addMusicLibraryFolders({many});
         QVERIFY(added.wait(60000));
@@ -492,7 +541,8 @@ private slots:
         QCOMPARE(storedSongs(), 0);
         QVERIFY(m_ds->getMusicFolders().isEmpty());
         QCOMPARE(files(QLatin1String(MERhandler::kCacheDir)), QStringList());
-        QCOMPARE(files(QStringLiteral("resources/moodtrack")), QStringList{QStringLiteral("default.PNG")});
+        QCOMPARE(files(QStringLiteral("resources/moodtrack")),
+                 QStringList{QStringLiteral("default.PNG")});
         QCOMPARE(TestFiles::read(QLatin1String(MERhandler::kArousalModel)),
                  TestFiles::read(QLatin1String(MERhandler::kDefaultArousalModel)));
         QCOMPARE(TestFiles::read(QLatin1String(MERhandler::kValenceModel)),

@@ -6,6 +6,7 @@
 #include "AudioHandler.h"
 #include "DatabaseFixture.h"
 #include "DiskIOBot.h"
+#include "ImportMark.h"
 #include "SQLiteDAOMusicInfo.h"
 #include "TestFiles.h"
 
@@ -31,6 +32,7 @@ class Recorder : public QObject
 public:
     QList<MusicInfoList> batches;
     QList<QPair<bool, int>> states;
+    QList<int> allDone;
 
     ~Recorder() override
     {
@@ -57,6 +59,26 @@ public:
 public slots:
     void batch(MusicInfoList list) { batches << list; }
     void state(bool working, int pending) { states << qMakePair(working, pending); }
+    void tasksDone(int taken) { allDone << taken; }
+};
+
+// Notes, while each song is analysed, which song the import mark names.
+class MarkReadingAnalysis : public SongMoodAnalysis
+{
+public:
+    MarkReadingAnalysis(MusicInfo* mi, QStringList* seen) : m_mi(mi), m_seen(seen) {}
+    bool predictMood() override
+    {
+        const QStringList inHand = TestFiles::lines(QLatin1String(ImportMark::kSongPath));
+        *m_seen << QFileInfo(m_mi->fileName()).fileName() + QLatin1Char('=') +
+                       (inHand.isEmpty() ? QString() : QFileInfo(inHand.first()).fileName());
+        return false;
+    }
+    void saveFeatureCache() override {}
+
+private:
+    MusicInfo* m_mi;
+    QStringList* m_seen;
 };
 
 // The jobs the tag readers send, from the worker thread.
@@ -101,6 +123,8 @@ class TestDiskIOBot : public QObject
                 Qt::QueuedConnection);
         connect(m_bot.get(), &DiskIOBot::isWorking, m_rec.get(), &Recorder::state,
                 Qt::QueuedConnection);
+        connect(m_bot.get(), &DiskIOBot::allTasksDone, m_rec.get(), &Recorder::tasksDone,
+                Qt::QueuedConnection);
         m_bot->start();
     }
 
@@ -133,7 +157,8 @@ private slots:
         QVERIFY(AudioFixtures::writeWav(wav, AudioFixtures::sine(440, 22050, 0.5), 22050));
         m_song = m_music.filePath(QStringLiteral("song.bin"));
         QVERIFY(AudioFixtures::encodeMp3(
-            wav, m_song, {QStringLiteral("--tt"), QStringLiteral("Tone"), QStringLiteral("--add-id3v2")}));
+            wav, m_song,
+            {QStringLiteral("--tt"), QStringLiteral("Tone"), QStringLiteral("--add-id3v2")}));
         AudioHandler::setDefaultMoodAnalysis({});
         AudioHandler::setDefaultTrackingJobSender([](const QString& job) {
             QMutexLocker lock(&g_jobsLock);
@@ -176,13 +201,11 @@ private slots:
 
         // Sub-folders go to the front of the queue, so siblings come in
         // reverse name order, each walked to its bottom before the next.
-        const QStringList expected{root + QStringLiteral("/A.mp3"),
-                                   root + QStringLiteral("/b.mp3"),
-                                   root + QStringLiteral("/dmp3"),
-                                   root + QString::fromUtf8("/Ñu/ñ.mp3"),
-                                   root + QStringLiteral("/y/y1.mp3"),
-                                   root + QStringLiteral("/y/z/z1.mp3"),
-                                   root + QStringLiteral("/x/x1.mp3")};
+        const QStringList expected{
+            root + QStringLiteral("/A.mp3"),    root + QStringLiteral("/b.mp3"),
+            root + QStringLiteral("/dmp3"),     root + QString::fromUtf8("/Ñu/ñ.mp3"),
+            root + QStringLiteral("/y/y1.mp3"), root + QStringLiteral("/y/z/z1.mp3"),
+            root + QStringLiteral("/x/x1.mp3")};
         QCOMPARE(m_rec->fileNames(), expected);
         // Every folder was opened before the first song finished: one song per batch.
         QCOMPARE(m_rec->batchSizes(), repeated(1, 7));
@@ -209,7 +232,10 @@ private slots:
         const QString root = folder(QStringLiteral("big"));
         for (int f = 0; f < 25; ++f)
             for (int s = 0; s < 10; ++s)
-                copySong(QStringLiteral("%1/f%2/s%3.mp3").arg(root).arg(f, 2, 10, QLatin1Char('0')).arg(s));
+                copySong(QStringLiteral("%1/f%2/s%3.mp3")
+                             .arg(root)
+                             .arg(f, 2, 10, QLatin1Char('0'))
+                             .arg(s));
         startBot();
         call("addTask", root);
         waitForSongs(250);
@@ -259,8 +285,8 @@ private slots:
         call("addTask", folder(QStringLiteral("nowhere")));
         call("addTask", root);
         waitForSongs(2);
-        QCOMPARE(m_rec->fileNames(),
-                 (QStringList{root + QStringLiteral("/one.mp3"), root + QStringLiteral("/in/two.mp3")}));
+        QCOMPARE(m_rec->fileNames(), (QStringList{root + QStringLiteral("/one.mp3"),
+                                                  root + QStringLiteral("/in/two.mp3")}));
 
         // Idle again, the same folder can be walked again (a re-added folder).
         call("addTask", root);
@@ -275,7 +301,10 @@ private slots:
         const QString root = folder(QStringLiteral("drop"));
         for (int f = 0; f < 25; ++f)
             for (int s = 0; s < 10; ++s)
-                copySong(QStringLiteral("%1/f%2/s%3.mp3").arg(root).arg(f, 2, 10, QLatin1Char('0')).arg(s));
+                copySong(QStringLiteral("%1/f%2/s%3.mp3")
+                             .arg(root)
+                             .arg(f, 2, 10, QLatin1Char('0'))
+                             .arg(s));
         startBot();
         call("addTask", root);
         // The first walk opens f24 down to f14; f00 and f01 still wait.
@@ -294,7 +323,10 @@ private slots:
         const QString big = folder(QStringLiteral("busy"));
         for (int f = 0; f < 25; ++f)
             for (int s = 0; s < 10; ++s)
-                copySong(QStringLiteral("%1/f%2/s%3.mp3").arg(big).arg(f, 2, 10, QLatin1Char('0')).arg(s));
+                copySong(QStringLiteral("%1/f%2/s%3.mp3")
+                             .arg(big)
+                             .arg(f, 2, 10, QLatin1Char('0'))
+                             .arg(s));
         startBot();
         call("addTask", x);
         call("addTask", big);
@@ -312,12 +344,45 @@ private slots:
         QCOMPARE(names.size(), 253);
     }
 
+    // Should a song end the program each time it is read, a resumed import
+    // must get past it: the mark names the song in hand, and a resumed walk
+    // passes over the songs it is told to skip.
+    void marksTheSongInHandAndSkipsTheSongsItIsTold()
+    {
+        const QString root = folder(QStringLiteral("suspect"));
+        for (const char* name : {"a.mp3", "b.mp3", "c.mp3"})
+            copySong(root + QLatin1Char('/') + QLatin1String(name));
+        QStringList seen; // written on the worker thread, read after it is idle
+        AudioHandler::setDefaultMoodAnalysis([&seen](MusicInfo* mi) {
+            return std::unique_ptr<SongMoodAnalysis>(new MarkReadingAnalysis(mi, &seen));
+        });
+        const auto noAnalysis = qScopeGuard([] { AudioHandler::setDefaultMoodAnalysis({}); });
+        startBot();
+        QVERIFY(QMetaObject::invokeMethod(m_bot.get(), "skipSongs", Qt::QueuedConnection,
+                                          Q_ARG(QStringList, {root + QStringLiteral("/b.mp3")})));
+        call("resumeTask", root);
+        waitForSongs(2);
+        QCOMPARE(seen, (QStringList{QStringLiteral("a.mp3=a.mp3"), QStringLiteral("c.mp3=c.mp3")}));
+        QVERIFY(!QFile::exists(QLatin1String(ImportMark::kSongPath)));
+        QCOMPARE(m_rec->allDone, QList<int>{1});
+
+        // Idle: the list is forgotten, and the next walk reads every song.
+        seen.clear();
+        call("addTask", folder(QStringLiteral("suspect")));
+        waitForSongs(2 + 3);
+        QCOMPARE(seen.size(), 3);
+        QCOMPARE(m_rec->allDone, (QList<int>{1, 2}));
+    }
+
     void stoppingMidImportSkipsTheSongsLeft()
     {
         const QString root = folder(QStringLiteral("midway"));
         for (int f = 0; f < 25; ++f)
             for (int s = 0; s < 10; ++s)
-                copySong(QStringLiteral("%1/f%2/s%3.mp3").arg(root).arg(f, 2, 10, QLatin1Char('0')).arg(s));
+                copySong(QStringLiteral("%1/f%2/s%3.mp3")
+                             .arg(root)
+                             .arg(f, 2, 10, QLatin1Char('0'))
+                             .arg(s));
         startBot();
         call("addTask", root);
         QTRY_VERIFY_WITH_TIMEOUT(!m_rec->batches.isEmpty(), 30000);
@@ -337,18 +402,30 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("folder");
         QTest::addColumn<bool>("under");
-        QTest::newRow("itself") << "/music/a" << "/music/a" << true;
-        QTest::newRow("below") << "/music/a/x.mp3" << "/music/a" << true;
-        QTest::newRow("deep") << "/music/a/b/c/x.mp3" << "/music/a" << true;
-        QTest::newRow("sibling with longer name") << "/music/ab/x.mp3" << "/music/a" << false;
-        QTest::newRow("trailing slash") << "/music/a/x.mp3" << "/music/a/" << true;
-        QTest::newRow("itself, trailing slash") << "/music/a" << "/music/a/" << true;
-        QTest::newRow("backslashes") << "/music/a/x.mp3" << "\\music\\a" << true;
-        QTest::newRow("written loosely") << "/music/a/x.mp3" << "/music//a/./b/.." << true;
-        QTest::newRow("loose sibling") << "/music/ab/x.mp3" << "/music//a/" << false;
-        QTest::newRow("root") << "/x.mp3" << "/" << true;
-        QTest::newRow("case counts") << "/Music/a/x.mp3" << "/music/a" << false;
-        QTest::newRow("parent") << "/music" << "/music/a" << false;
+        QTest::newRow("itself") << "/music/a"
+                                << "/music/a" << true;
+        QTest::newRow("below") << "/music/a/x.mp3"
+                               << "/music/a" << true;
+        QTest::newRow("deep") << "/music/a/b/c/x.mp3"
+                              << "/music/a" << true;
+        QTest::newRow("sibling with longer name") << "/music/ab/x.mp3"
+                                                  << "/music/a" << false;
+        QTest::newRow("trailing slash") << "/music/a/x.mp3"
+                                        << "/music/a/" << true;
+        QTest::newRow("itself, trailing slash") << "/music/a"
+                                                << "/music/a/" << true;
+        QTest::newRow("backslashes") << "/music/a/x.mp3"
+                                     << "\\music\\a" << true;
+        QTest::newRow("written loosely") << "/music/a/x.mp3"
+                                         << "/music//a/./b/.." << true;
+        QTest::newRow("loose sibling") << "/music/ab/x.mp3"
+                                       << "/music//a/" << false;
+        QTest::newRow("root") << "/x.mp3"
+                              << "/" << true;
+        QTest::newRow("case counts") << "/Music/a/x.mp3"
+                                     << "/music/a" << false;
+        QTest::newRow("parent") << "/music"
+                                << "/music/a" << false;
     }
 
     void folderPrefixStopsAtASeparator()

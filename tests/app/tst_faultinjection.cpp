@@ -321,6 +321,55 @@ private slots:
                  QStringList());
     }
 
+    // A song that ends the program whenever it is read (none is known now)
+    // would end every resumed import too. What such ends leave is made here:
+    // a killed import, and the mark naming the song in hand at the end of one
+    // run, or of two. A song in hand once is read again; twice, it is passed
+    // over with a warning and the import goes on without it.
+    void aSongInHandWhenRunsEndedIsReadOnceMore_data()
+    {
+        QTest::addColumn<int>("ends");
+        QTest::newRow("one end") << 1;
+        QTest::newRow("two ends") << 2;
+    }
+
+    void aSongInHandWhenRunsEndedIsReadOnceMore()
+    {
+        QFETCH(int, ends);
+        QTemporaryDir work, home;
+        AffectuneProcess app(work.path(), home.path());
+        QVERIFY(prepared(work, home, app));
+        QVERIFY(app.start());
+        QVERIFY(waitFor([&] { return inspect().stored >= 1; }, 60000));
+        app.kill();
+        // The walk goes by name: the last song is not stored yet.
+        const QString suspect = library() + QStringLiteral("/song %1.mp3").arg(kSongs - 1);
+        QVERIFY2(inspect().stored < kSongs - 1, "the import ended before the kill");
+        QVERIFY(waitFor([&] { return app.generators().isEmpty(); }, 10000));
+        QVERIFY(TestFiles::write(QLatin1String(ImportMark::kSongPath), suspect.toUtf8() + '\n'));
+        QVERIFY(TestFiles::write(QLatin1String(ImportMark::kSuspectsPath),
+                                 ends > 1 ? suspect.toUtf8() + '\n' : QByteArray()));
+
+        QVERIFY(app.start());
+        const int expected = ends > 1 ? kSongs - 1 : kSongs;
+        QVERIFY2(waitFor(
+                     [&] {
+                         return inspect().stored == expected && settled() &&
+                                ImportMark().folders().isEmpty();
+                     },
+                     90000),
+                 qPrintable(context(inspect(), app)));
+        QVERIFY(app.close());
+        const Outcome o = inspect();
+        report(ends > 1 ? "song in hand at two ends" : "song in hand at one end", o, QString());
+        QVERIFY2(o.faults.isEmpty(), qPrintable(context(o, app)));
+        const QStringList passedOver = app.logLines().filter(QStringLiteral("passes over it"));
+        QCOMPARE(passedOver.size(), ends > 1 ? 1 : 0);
+        QCOMPARE(app.logLines().filter(kAnalysed).filter(suspect).size(), ends > 1 ? 0 : 1);
+        QVERIFY(!QFile::exists(QLatin1String(ImportMark::kSongPath)));
+        QVERIFY(!QFile::exists(QLatin1String(ImportMark::kSuspectsPath)));
+    }
+
     // An end between storing a song and sending its job leaves a song with
     // neither image nor job. Made here from a finished import, as such an end
     // leaves the files: one image gone, the import marked unfinished.
