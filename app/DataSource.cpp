@@ -32,14 +32,30 @@ bool isPlaceholder(const MusicInfo* mi)
 
 DataSource::DataSource(QObject* parent) : SongListSource(parent)
 {
+    dao = new SQLiteDAOMusicInfo();
+    if (dao->startedEmptyLibrary())
+        forgetLostLibrary();
     // The first call fixes the tracking client's owner thread: this one.
     TIRProcessSingleton::getInstance();
     AudioHandler::setDefaultMoodAnalysis(
         [](MusicInfo* mi) { return std::unique_ptr<SongMoodAnalysis>(new MERhandler(mi)); });
-    dao = new SQLiteDAOMusicInfo();
     startWorker();
     trackingWatchdog = new QTimer(this);
     connect(trackingWatchdog, &QTimer::timeout, this, &DataSource::trackingWathDogTimeout);
+}
+
+// A new library numbers its songs from 1 again, so the images, caches and
+// jobs a lost one (damaged, deleted, of an older layout) left under those
+// numbers would pass for the new songs'. Done before the generator starts and
+// takes a job; the user's models stay, trained on the user's corrections.
+void DataSource::forgetLostLibrary()
+{
+    if (QFile::exists(QStringLiteral("resources/tirbuffer.txt")) ||
+        QFile::exists(QStringLiteral("resources/blacklist.txt")))
+        LOG_WARN() << "[DataSource::forgetLostLibrary] A new library: the tracking jobs of the "
+                      "last one are dropped.";
+    TaksPersistenceManager().clearAll();
+    MERhandler::removeAllAnalysisFiles();
 }
 
 void DataSource::startWorker()

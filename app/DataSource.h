@@ -71,6 +71,7 @@ private slots:
     void trackingWathDogTimeout();
 
 private:
+    void forgetLostLibrary();
     void startWorker();
     void startImport(const QString& folder);
     void resumeImport();

@@ -160,6 +160,12 @@ bool SQLiteDAOMusicInfo::isNewDatabase()
     return created;
 }
 
+bool SQLiteDAOMusicInfo::startedEmptyLibrary()
+{
+    const std::lock_guard<std::mutex> lock(mutex);
+    return created && dbVersion == schemaVersion;
+}
+
 void SQLiteDAOMusicInfo::createDatabase()
 {
     // The script is opened first, so a missing one leaves no transaction open.

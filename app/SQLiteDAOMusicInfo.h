@@ -28,6 +28,9 @@ public:
     bool hasSong(const QString& fileName) override;
     void updateSong(MusicInfo* mi) override;
     bool isNewDatabase() override;
+    // A new, empty library was written (not only attempted, as on a file
+    // that cannot be opened): nothing an earlier library left is anyone's now.
+    bool startedEmptyLibrary();
     // What the user must be told about the library file found at start: set
     // aside because it was damaged, or read-only. Empty when all is well.
     QString startupNotice() const { return notice; }

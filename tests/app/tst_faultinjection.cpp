@@ -370,6 +370,41 @@ private slots:
         QVERIFY(!QFile::exists(QLatin1String(ImportMark::kSuspectsPath)));
     }
 
+    // A damaged library is set aside and a new one started, whose songs are
+    // numbered from 1 again: the jobs and refusals the lost one left under
+    // those numbers must not be taken for the new songs'.
+    void aDamagedLibraryIsStartedAnewWithoutWhatItLeft()
+    {
+        QTemporaryDir work, home;
+        AffectuneProcess app(work.path(), home.path());
+        QVERIFY(prepared(work, home, app));
+        QVERIFY(app.start());
+        QVERIFY2(waitFor([] { return importDone(); }, 90000), qPrintable(context(inspect(), app)));
+        QVERIFY(app.close());
+        // Left by the lost library: a refused job and a waiting one, under
+        // numbers the new library gives again.
+        QVERIFY(TestFiles::write(QStringLiteral("resources/blacklist.txt"),
+                                 (library() + QStringLiteral("/song 02.mp3|4.5|3\n")).toUtf8()));
+        QVERIFY(TestFiles::write(QStringLiteral("resources/tirbuffer.txt"),
+                                 "/music that is gone/song.mp3|3|7\n"));
+        QFile db(QStringLiteral("resources/mood.db"));
+        QVERIFY(db.open(QIODevice::ReadWrite) && db.write(QByteArray(100, 'x')) == 100);
+        db.close();
+
+        QVERIFY(app.start());
+        QVERIFY2(waitFor([] { return inspect().stored == kSongs && inspect().pending == 0; }, 90000),
+                 qPrintable(context(inspect(), app)));
+        QVERIFY(app.close());
+        const Outcome o = inspect();
+        report("damaged library started anew", o, QString());
+        QVERIFY(o.databaseWhole);
+        QVERIFY2(o.faults.isEmpty(), qPrintable(context(o, app)));
+        QCOMPARE(o.images + o.blacklisted, kSongs);
+        QCOMPARE(o.blacklisted, 0);
+        QCOMPARE(app.logLines().filter(QStringLiteral("The library file is damaged")).size(), 1);
+        QCOMPARE(QDir(QStringLiteral("resources")).entryList({QStringLiteral("mood.db.damaged-*")}).size(), 1);
+    }
+
     // An end between storing a song and sending its job leaves a song with
     // neither image nor job. Made here from a finished import, as such an end
     // leaves the files: one image gone, the import marked unfinished.

@@ -216,6 +216,8 @@ private slots:
         {
             SQLiteDAOMusicInfo dao;
             QVERIFY(dao.isNewDatabase());
+            // Tried, not written: what an earlier library left is kept.
+            QVERIFY(!dao.startedEmptyLibrary());
             QCOMPARE(log.messages(QStringLiteral("ERROR")),
                      QStringList{QStringLiteral(
                          "[SQLiteDAOMusicInfo::createDatabase] "
@@ -234,6 +236,7 @@ private slots:
                             QStringLiteral("resources/scripts/create_database.sql")));
         SQLiteDAOMusicInfo dao;
         QVERIFY(dao.isNewDatabase());
+        QVERIFY(dao.startedEmptyLibrary());
         QCOMPARE(storedVersions(), QStringList{kVersion});
     }
 
@@ -320,6 +323,7 @@ private slots:
         QCOMPARE(kept.readAll(), bytes);
         QVERIFY(QFile::exists(kept.fileName() + QStringLiteral("-wal")));
         QVERIFY(dao.isNewDatabase());
+        QVERIFY(dao.startedEmptyLibrary());
         QCOMPARE(storedVersions(), QStringList{kVersion});
         QVERIFY2(dao.startupNotice().contains(aside.first()), qPrintable(dao.startupNotice()));
         addOneSong(dao);
@@ -341,6 +345,7 @@ private slots:
         {
             SQLiteDAOMusicInfo dao;
             QVERIFY(!dao.isNewDatabase());
+            QVERIFY(!dao.startedEmptyLibrary());
             QVERIFY2(dao.startupNotice().contains(QStringLiteral("read-only")),
                      qPrintable(dao.startupNotice()));
             const MusicInfoList songs = dao.getAllSongs();
@@ -366,6 +371,7 @@ private slots:
                 .startsWith(QStringLiteral("[SQLiteDAOMusicInfo::SQLiteDAOMusicInfo] Cannot open "
                                            "\"resources/mood.db\"")));
         QVERIFY(dao.getAllSongs().isEmpty());
+        QVERIFY(!dao.startedEmptyLibrary());
     }
 };
 
