@@ -392,8 +392,9 @@ private slots:
         db.close();
 
         QVERIFY(app.start());
-        QVERIFY2(waitFor([] { return inspect().stored == kSongs && inspect().pending == 0; }, 90000),
-                 qPrintable(context(inspect(), app)));
+        QVERIFY2(
+            waitFor([] { return inspect().stored == kSongs && inspect().pending == 0; }, 90000),
+            qPrintable(context(inspect(), app)));
         QVERIFY(app.close());
         const Outcome o = inspect();
         report("damaged library started anew", o, QString());
@@ -402,7 +403,10 @@ private slots:
         QCOMPARE(o.images + o.blacklisted, kSongs);
         QCOMPARE(o.blacklisted, 0);
         QCOMPARE(app.logLines().filter(QStringLiteral("The library file is damaged")).size(), 1);
-        QCOMPARE(QDir(QStringLiteral("resources")).entryList({QStringLiteral("mood.db.damaged-*")}).size(), 1);
+        QCOMPARE(QDir(QStringLiteral("resources"))
+                     .entryList({QStringLiteral("mood.db.damaged-*")})
+                     .size(),
+                 1);
     }
 
     // An end between storing a song and sending its job leaves a song with
