@@ -37,19 +37,33 @@ void removeFile(const char* path)
         LOG_ERROR() << "[ImportMark] Could not remove the file " << QLatin1String(path);
 }
 
+// False, logged, for a file that exists and cannot be read: rewriting it
+// would lose the folders it holds.
+bool readFolders(QStringList* folders)
+{
+    if (!markFile().readLines(folders) && markFile().exists()) {
+        LOG_ERROR() << "[ImportMark] Could not read the file " << QLatin1String(ImportMark::kPath);
+        return false;
+    }
+    folders->removeAll(QString());
+    return true;
+}
+
 } // namespace
 
 void ImportMark::add(const QString& folder)
 {
-    QStringList all = folders();
-    if (all.contains(folder))
+    QStringList all;
+    if (!readFolders(&all) || all.contains(folder))
         return;
     store(all << folder);
 }
 
 void ImportMark::remove(const QString& folder)
 {
-    QStringList all = folders();
+    QStringList all;
+    if (!readFolders(&all))
+        return;
     const auto below = [&](const QString& f) { return DiskIOBot::isUnderFolder(f, folder); };
     if (std::none_of(all.begin(), all.end(), below))
         return;

@@ -87,7 +87,7 @@ void removeTask(const QString& task);
 QStringList collectTasks(bool rejectFirst, bool* bufferRead = nullptr)
 {
     const QStringList blacklisted = readBlacklist();
-    const QSet<QString> excluded(blacklisted.begin(), blacklisted.end());
+    QSet<QString> excluded(blacklisted.begin(), blacklisted.end());
 
     QStringList lines;
     const bool read = buffer().readLines(&lines);
@@ -107,6 +107,8 @@ QStringList collectTasks(bool rejectFirst, bool* bufferRead = nullptr)
             rejected = lines.first();
             LOG_INFO() << "[TaksPersistenceManager::getAll] Rejected " << rejected;
             moved = appendToBlacklist(rejected);
+            // Its copies further down are refused with it.
+            excluded.insert(rejected);
         } else if (!excluded.contains(lines.at(i))) {
             tasks << lines.at(i);
         }

@@ -21,7 +21,7 @@ public:
     QStringList getBacklist();
     // The buffered tasks that are not blacklisted. With rejectFirst the first
     // line, the job that was running when the generator died, moves to the
-    // blacklist and is left out.
+    // blacklist and is left out with its copies.
     QStringList getAll(bool rejectFirst);
     // Rewrites the buffer without every line equal to task, and without the
     // blacklisted ones. A buffer that cannot be read or rewritten is kept.

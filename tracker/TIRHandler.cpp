@@ -60,12 +60,14 @@ void TIRHandler::sDoJob(QString desc)
 
 void TIRHandler::giveUp(TaksPersistenceManager& store, const QString& desc)
 {
-    if (!store.getBacklist().contains(desc))
-        store.addToBlacklist(desc);
     // An image an earlier run of the job left would say the song has one.
+    // It goes first: a death between the two leaves the job running, which
+    // the next start blames, never a song both drawn and refused.
     TrackingJob job;
     if (TrackingJob::parse(desc, job))
         QFile::remove(TrackingImage::filePath(job.id));
+    if (!store.getBacklist().contains(desc))
+        store.addToBlacklist(desc);
 }
 
 TIRHandler::Outcome TIRHandler::runJob(int id, const QString& path, double duration)

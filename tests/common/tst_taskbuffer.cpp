@@ -165,9 +165,9 @@ private slots:
         QTest::newRow("first of three rejected")
             << QByteArray("T1\nT2\nT3\n") << none << true << QStringList{t2, t3}
             << QByteArray("T2\nT3\n") << QByteArray("T1\n");
-        QTest::newRow("later copy of the rejected task still returned")
-            << QByteArray("T1\nT2\nT1\n") << none << true << QStringList{t2, t1}
-            << QByteArray("T2\n") << QByteArray("T1\n");
+        QTest::newRow("later copy of the rejected task refused with it")
+            << QByteArray("T1\nT2\nT1\n") << none << true << QStringList{t2} << QByteArray("T2\n")
+            << QByteArray("T1\n");
         QTest::newRow("blacklisted line left out, nothing changed")
             << QByteArray("T1\nT2\nT3\n") << QByteArray("T2\n") << false << QStringList{t1, t3}
             << QByteArray("T1\nT2\nT3\n") << QByteArray("T2\n");
