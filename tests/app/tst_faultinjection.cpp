@@ -10,9 +10,9 @@
 #include "DatabaseFixture.h"
 #include "ImportMark.h"
 #include "TestFiles.h"
+#include "WaitFor.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -39,18 +39,6 @@ struct Outcome
     int blacklisted = 0;
     QStringList faults; // songs that break a rule, with why
 };
-
-template <typename F> bool waitFor(F done, int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QTest::qWait(20);
-    }
-    return true;
-}
 
 // A process held from the moment it is found: a signal sent later cannot
 // reach another process that took its pid after it ended.

@@ -3,10 +3,10 @@
 #include "TaksPersistenceManager.h"
 #include "TestFiles.h"
 #include "TirpipeMessage.h"
+#include "WaitFor.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLocalSocket>
 #include <QThread>
 
@@ -16,19 +16,6 @@
 namespace {
 
 // Spins the event loop until `done` holds or `ms` pass.
-template <typename F> bool waitFor(F done, int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(20);
-    }
-    return true;
-}
-
 } // namespace
 
 CurvewrightProcess::CurvewrightProcess(const QString& binary, const QString& workDir,

@@ -5,9 +5,9 @@
 #include "TrackingImage.h"
 #include "TrackingJob.h"
 #include "TrackingMusic.h"
+#include "WaitFor.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QLocalSocket>
 #include <QProcess>
@@ -30,19 +30,6 @@ const QString kBlacklist = QStringLiteral("resources/blacklist.txt");
 const QString kRunningMark = QStringLiteral("resources/tirbuffer.running");
 
 // Waits, spinning the event loop, until `done` holds or `ms` pass.
-template <typename F>
-bool waitFor(F done, int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QTest::qWait(50);
-    }
-    return true;
-}
-
 QImage::Format argb() { return QImage::Format_ARGB32; }
 
 } // namespace

@@ -7,9 +7,9 @@
 #include "TirpipeMessage.h"
 #include "TrackingJob.h"
 #include "TrackingMusic.h"
+#include "WaitFor.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -28,18 +28,6 @@
 namespace {
 
 const QByteArray kAck = QByteArray::fromHex("0001");
-
-template <typename F> bool waitFor(F done, int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QTest::qWait(50);
-    }
-    return true;
-}
 
 // The permission bits and owner of a path itself (a link is not followed);
 // -1 when it does not exist.
