@@ -228,10 +228,17 @@ void MainWindow::setupViews()
     viewsReady = true;
     if (musicListContainer->getMusicFolders().isEmpty())
         offerDemoLibrary();
-    // Said last, so no other note hides it.
+    // Also in a box: the work notes that follow at once would hide it.
     const QString notice = musicListContainer->startupNotice();
-    if (!notice.isEmpty())
+    if (!notice.isEmpty()) {
         showNote(notice);
+        auto* box =
+            new QMessageBox(QMessageBox::Warning, tr("Affectune"), notice, QMessageBox::Ok, this);
+        box->setObjectName(QStringLiteral("startupNotice"));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        // Over the window, once it is shown.
+        QMetaObject::invokeMethod(box, "open", Qt::QueuedConnection);
+    }
 }
 
 namespace {

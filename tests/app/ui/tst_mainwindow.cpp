@@ -284,6 +284,35 @@ private slots:
         QCOMPARE(settings.value(QStringLiteral("Application Definitions/musicFolders")).toStringList(),
                  QStringList{m_music});
     }
+
+    // A damaged library is set aside at start; the user is told in a box that
+    // stays until read, since the import's notes soon take the status bar.
+    void aLibrarySetAsideAtStartIsToldInABox()
+    {
+        QFile db(QStringLiteral("resources/mood.db"));
+        QVERIFY(db.open(QIODevice::ReadWrite) && db.write(QByteArray(100, 'x')) == 100);
+        db.close();
+        m_window.reset(new TestedWindow);
+        m_window->show();
+        m_window->setupViews();
+        QVERIFY(WidgetTest::showAndWait(m_window.get()));
+        QMessageBox* box = nullptr;
+        QTRY_VERIFY((box = m_window->findChild<QMessageBox*>(QStringLiteral("startupNotice"))) &&
+                    box->isVisible());
+        const QStringList aside =
+            QDir(QStringLiteral("resources")).entryList({QStringLiteral("mood.db.damaged-*")});
+        QCOMPARE(aside.size(), 1);
+        QVERIFY2(box->text().contains(aside.first()) &&
+                     box->text().contains(QLatin1String("new library")),
+                 qPrintable(box->text()));
+        QPointer<QMessageBox> guard(box);
+        box->button(QMessageBox::Ok)->click();
+        QTRY_VERIFY(guard.isNull());
+        // The folders of the settings are imported into the new library.
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->songList()->getMusicList().size() == 3, 60000);
+        m_window->close();
+        m_window.reset();
+    }
 };
 
 AFFECTUNE_WIDGET_TEST_MAIN(TestMainWindow)
