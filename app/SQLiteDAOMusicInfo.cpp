@@ -75,23 +75,45 @@ namespace {
 
 // Whether SQLite reads the file as a sound database: a damaged one must not be
 // written over by the creation script, which would lose what it still holds.
-bool isIntact(const QString& path)
+// Only SQLite's own word makes a file damaged; a file it cannot read now (held
+// locked by another program, no permission) is left where it is.
+enum class FileState
+{
+    Intact,
+    Damaged,
+    Unreadable
+};
+
+bool isDamageCode(const QSqlError& error)
+{
+    const int primary = error.nativeErrorCode().toInt() & 0xff;
+    return primary == 11 /* SQLITE_CORRUPT */ || primary == 26 /* SQLITE_NOTADB */;
+}
+
+FileState checkFile(const QString& path, QString* why)
 {
     const QString name = QStringLiteral("affectune-integrity-check");
-    bool intact = false;
+    FileState state = FileState::Unreadable;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(path);
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (db.open()) {
-            QSqlQuery check(db);
-            intact = check.exec(QStringLiteral("PRAGMA quick_check;")) && check.next() &&
-                     check.value(0).toString() == QLatin1String("ok");
-        }
+        QSqlQuery check(db);
+        if (!db.open())
+            *why = db.lastError().text();
+        else if (check.exec(QStringLiteral("PRAGMA quick_check;")))
+            state = check.next() && check.value(0).toString() == QLatin1String("ok")
+                        ? FileState::Intact
+                        : FileState::Damaged;
+        else if (isDamageCode(check.lastError()))
+            state = FileState::Damaged;
+        else
+            *why = check.lastError().databaseText();
+        check = QSqlQuery();
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
-    return intact;
+    return state;
 }
 
 // The damaged file keeps its name with the time it was found, beside the new
@@ -116,7 +138,18 @@ SQLiteDAOMusicInfo::SQLiteDAOMusicInfo()
     : DAOMusicInfo(), dbPath(QStringLiteral("resources/mood.db")), opened(false), created(false),
       connections(dbPath)
 {
-    if (QFileInfo(dbPath).isFile() && !isIntact(dbPath)) {
+    QString why;
+    const FileState state =
+        QFileInfo(dbPath).isFile() ? checkFile(dbPath, &why) : FileState::Intact;
+    if (state == FileState::Unreadable) {
+        // Neither set aside nor given the creation script, which would drop
+        // its tables once the other program lets go.
+        LOG_ERROR() << "[SQLiteDAOMusicInfo::SQLiteDAOMusicInfo] The library file cannot be read:"
+                    << why;
+        notice = unreadableNotice(why);
+        return;
+    }
+    if (state == FileState::Damaged) {
         const QString aside = setAside(dbPath);
         LOG_ERROR() << "[SQLiteDAOMusicInfo::SQLiteDAOMusicInfo] The library file is damaged;"
                     << (aside.isEmpty() ? QStringLiteral("it could not be set aside.") : QStringLiteral("kept as ") + aside);
@@ -148,6 +181,23 @@ SQLiteDAOMusicInfo::SQLiteDAOMusicInfo()
         notice = QStringLiteral("The library file resources/mood.db is read-only: changes may not "
                                 "be saved.");
     }
+}
+
+QString SQLiteDAOMusicInfo::unreadableNotice(const QString& why)
+{
+    return QStringLiteral("The library file resources/mood.db cannot be read (%1). Another "
+                          "program may be using it. Nothing was changed; close that program "
+                          "and start Affectune again.")
+        .arg(why.trimmed());
+}
+
+QString SQLiteDAOMusicInfo::unreadableReason()
+{
+    const QString path = QStringLiteral("resources/mood.db");
+    QString why;
+    if (QFileInfo(path).isFile() && checkFile(path, &why) == FileState::Unreadable)
+        return unreadableNotice(why);
+    return QString();
 }
 
 // The connections close and unregister with their owner, so a later instance

@@ -31,6 +31,10 @@ public:
     // A new, empty library was written (not only attempted, as on a file
     // that cannot be opened): nothing an earlier library left is anyone's now.
     bool startedEmptyLibrary();
+    // What to tell the user when the library file exists but cannot be read
+    // now (held locked by another program, no permission); empty otherwise.
+    // Such a file is left as it is, and no program should work on it.
+    static QString unreadableReason();
     // What the user must be told about the library file found at start: set
     // aside because it was damaged, or read-only. Empty when all is well.
     QString startupNotice() const { return notice; }
@@ -45,6 +49,7 @@ public:
     static const QString schemaVersion;
 
 private:
+    static QString unreadableNotice(const QString& why);
     void createDatabase();
     // The highest version recorded in db_info, "0.0" when there is none.
     QString getDatabaseVersion();

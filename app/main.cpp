@@ -2,10 +2,12 @@
 #include "MusicInfo.h"
 #include "QsLog.h"
 #include "RunLog.h"
+#include "SQLiteDAOMusicInfo.h"
 #include "TerminationWatcher.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QMessageBox>
 
 int main(int argc, char* argv[])
 {
@@ -20,6 +22,15 @@ int main(int argc, char* argv[])
     RunLog runLog(QStringLiteral("resources/logs/"));
     LOG_INFO() << "Program started";
     LOG_INFO() << "Built with Qt" << QT_VERSION_STR << "running on" << qVersion();
+
+    // Working on a library that cannot be read would sweep away its images
+    // as if its songs were gone; better to change nothing and say why.
+    const QString unreadable = SQLiteDAOMusicInfo::unreadableReason();
+    if (!unreadable.isEmpty()) {
+        LOG_ERROR() << "Program ended:" << unreadable;
+        QMessageBox::critical(nullptr, QStringLiteral("Affectune"), unreadable);
+        return 1;
+    }
 
     int exitCode = 0;
     {

@@ -14,6 +14,8 @@
 
 #include <QDir>
 #include <QSet>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -395,6 +397,49 @@ private slots:
                      .entryList({QStringLiteral("mood.db.damaged-*")})
                      .size(),
                  1);
+    }
+
+    // A library another program holds locked cannot be read, yet is not
+    // damaged: the program says so and ends, and changes nothing (no file set
+    // aside, no image swept as if its song were gone).
+    void aLockedLibraryIsLeftAsItIs()
+    {
+        QTemporaryDir work, home;
+        AffectuneProcess app(work.path(), home.path());
+        QVERIFY(prepared(work, home, app));
+        QVERIFY(app.start());
+        QVERIFY2(waitFor([] { return importDone(); }, 90000), qPrintable(context(inspect(), app)));
+        QVERIFY(app.close());
+        const Outcome before = inspect();
+        {
+            QSqlDatabase holder =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
+            holder.setDatabaseName(QStringLiteral("resources/mood.db"));
+            QVERIFY(holder.open());
+            QSqlQuery lock(holder);
+            QVERIFY(lock.exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE;")));
+            QVERIFY(lock.exec(QStringLiteral("BEGIN EXCLUSIVE;")));
+            QVERIFY(lock.exec(QStringLiteral("UPDATE songs SET song_title = song_title;")));
+
+            QVERIFY(app.start());
+            const QString ended = QStringLiteral(
+                "Program ended: \"The library file resources/mood.db cannot be read");
+            QVERIFY2(waitFor([&] { return !app.logLines().filter(ended).isEmpty(); }, 30000),
+                     qPrintable(app.logLines().join(QLatin1Char('\n')).right(2000)));
+            // Its box waits for the user.
+            app.kill();
+            lock.exec(QStringLiteral("ROLLBACK;"));
+            holder.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+        QVERIFY(app.generators().isEmpty());
+        QCOMPARE(QDir(QStringLiteral("resources")).entryList({QStringLiteral("mood.db.damaged-*")}),
+                 QStringList());
+        const Outcome after = inspect();
+        report("library locked at start", after, QString());
+        QVERIFY(after.databaseWhole);
+        QCOMPARE(after.stored, before.stored);
+        QCOMPARE(after.images, before.images);
     }
 
     // An end between storing a song and sending its job leaves a song with

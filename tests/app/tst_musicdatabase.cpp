@@ -332,6 +332,45 @@ private slots:
         qDeleteAll(songs);
     }
 
+    // Another program holding the file locked (a second instance, a backup)
+    // makes it unreadable for a while, not damaged: it stays where it is.
+    void aLockedFileIsNotSetAside()
+    {
+        DatabaseFixture fixture;
+        QVERIFY(fixture.isValid());
+        {
+            SQLiteDAOMusicInfo first;
+            addOneSong(first);
+        }
+        {
+            QSqlDatabase holder =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
+            holder.setDatabaseName(QStringLiteral("resources/mood.db"));
+            QVERIFY(holder.open());
+            QSqlQuery lock(holder);
+            QVERIFY(lock.exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE;")));
+            QVERIFY(lock.exec(QStringLiteral("BEGIN EXCLUSIVE;")));
+            QVERIFY(lock.exec(QStringLiteral("UPDATE songs SET song_title = song_title;")));
+            {
+                LogCapture log;
+                SQLiteDAOMusicInfo dao;
+                QCOMPARE(QDir(QStringLiteral("resources"))
+                             .entryList({QStringLiteral("mood.db.damaged-*")}),
+                         QStringList());
+                QVERIFY2(dao.startupNotice().contains(QStringLiteral("cannot be read")),
+                         qPrintable(dao.startupNotice()));
+                QVERIFY(!dao.startedEmptyLibrary());
+            }
+            lock.exec(QStringLiteral("ROLLBACK;"));
+            holder.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+        SQLiteDAOMusicInfo later;
+        const MusicInfoList songs = later.getAllSongs();
+        QCOMPARE(songs.size(), 1);
+        qDeleteAll(songs);
+    }
+
     void readOnlyFileIsLoadedAndSaid()
     {
         DatabaseFixture fixture;
