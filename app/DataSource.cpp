@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTimer>
@@ -257,9 +258,12 @@ void DataSource::discard(MusicInfo* mi)
 
 void DataSource::addMis(MusicInfoList processedMiList)
 {
-    int count = 0;
+    int count = 0, gone = 0;
     for (MusicInfo* mi : qAsConst(processedMiList)) {
         if (isListed(mi->fileName())) {
+            delete mi;
+        } else if (mi->id() < 0 && !QFileInfo::exists(mi->fileName())) {
+            ++gone;
             delete mi;
         } else if (!isInLibrary(mi->fileName())) {
             // Its folder left the library while the song was being analysed.
@@ -272,10 +276,28 @@ void DataSource::addMis(MusicInfoList processedMiList)
         }
     }
     LOG_INFO() << "[DataSource::addMis] " << count << " added to the library.";
+    goneSongs += gone;
     if (count > 0) {
         emit newMusicsAvailable();
         emit nNewSongs(count);
     }
+}
+
+// Once an import ended: a folder unmounted midway loses its files by the
+// hundred.
+void DataSource::reportGoneSongs()
+{
+    if (goneSongs == 0)
+        return;
+    const QString text =
+        (goneSongs == 1
+             ? QStringLiteral("1 song could not be read: its file is gone.")
+             : QStringLiteral("%1 songs could not be read: their files are gone.").arg(goneSongs)) +
+        QStringLiteral(" Was a music folder removed or unmounted? Its import goes on at the "
+                       "next start.");
+    goneSongs = 0;
+    LOG_WARN() << "[DataSource::reportGoneSongs] " << text;
+    emit warning(text);
 }
 
 void DataSource::addMusicDisplayer(MusicInfoDisplayer* displayer)
@@ -409,8 +431,18 @@ void DataSource::workerDone(int tasksTaken)
 {
     // A report queued before the worker took the folders sent since says
     // nothing about them.
-    if (tasksTaken == tasksSent && !workStopped)
-        importMark.clear();
+    if (tasksTaken != tasksSent || workStopped)
+        return;
+    // Files gone midway, or a folder gone (unmounted, say): the folders stay
+    // marked, to be walked again at a later start, when they may be back.
+    QStringList kept;
+    for (const QString& folder : importMark.folders())
+        if (goneSongs > 0 || !QFileInfo::exists(folder))
+            kept << folder;
+    importMark.clear();
+    for (const QString& folder : qAsConst(kept))
+        importMark.add(folder);
+    reportGoneSongs();
 }
 
 void DataSource::trackingWathDogTimeout()

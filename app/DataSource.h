@@ -72,6 +72,7 @@ private slots:
 
 private:
     void forgetLostLibrary();
+    void reportGoneSongs();
     void startWorker();
     void startImport(const QString& folder);
     void resumeImport();
@@ -100,5 +101,7 @@ private:
     // Folder tasks sent to the worker; when it reports this many done, every
     // import has ended.
     int tasksSent = 0;
+    // Songs whose files vanished before they were read, since the last report.
+    int goneSongs = 0;
     ImportMark importMark;
 };

@@ -166,8 +166,16 @@ void DiskIOBot::audioHandlerGotReady(MusicInfo* mi)
     LOG_INFO() << "[DiskIOBot::audioHandlerGotReady] Finished song " << mi->fileName();
     handlers.removeOne(static_cast<AudioHandler*>(sender()));
     // Without a row it gets no id, so no tracking job; the data source drops it.
-    if (!isDropped(mi->fileName()))
-        dao->addSong(mi);
+    if (isDropped(mi->fileName()))
+        return;
+    // Gone before it was read (its folder removed or unmounted): a row would
+    // keep it from being read when the folder is back.
+    if (!QFileInfo::exists(mi->fileName())) {
+        LOG_WARN() << "[DiskIOBot::audioHandlerGotReady] " << mi->fileName()
+                   << " is gone; it is not stored.";
+        return;
+    }
+    dao->addSong(mi);
 }
 
 void DiskIOBot::audioHandlerReleased(MusicInfo* mi)

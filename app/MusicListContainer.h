@@ -66,6 +66,7 @@ signals:
     void songListUpdated();
     void allFiltersCleared();
     void statusMessage(QString text);
+    void warning(QString text);
 
 public slots:
     // The library changed: fetch it again.

@@ -75,6 +75,9 @@ signals:
     void songListUpdated();
     // A note for the status bar while a long request waits or runs.
     void statusMessage(QString text);
+    // Something the user must read, shown until dismissed: the status bar's
+    // notes change too soon.
+    void warning(QString text);
     // These records leave the library and will be deleted once every
     // connection has returned: nothing may keep a pointer to them.
     void songsAboutToBeRemoved(MusicInfoList songs);

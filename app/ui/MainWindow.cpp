@@ -48,6 +48,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     connect(musicListContainer, &MusicListContainer::allFiltersCleared, searchBar, &SearchBar::clearText);
     connect(musicListContainer, &MusicListContainer::nNewSongs, this, &MainWindow::nNewSongs);
     connect(musicListContainer, &MusicListContainer::statusMessage, this, &MainWindow::showNote);
+    connect(musicListContainer, &MusicListContainer::warning, this, &MainWindow::showWarning);
 
     thayerPlot = new ThayerPlot(false, nullptr);
     thayerPlotLayout->addWidget(thayerPlot);
@@ -228,17 +229,24 @@ void MainWindow::setupViews()
     viewsReady = true;
     if (musicListContainer->getMusicFolders().isEmpty())
         offerDemoLibrary();
-    // Also in a box: the work notes that follow at once would hide it.
     const QString notice = musicListContainer->startupNotice();
-    if (!notice.isEmpty()) {
-        showNote(notice);
-        auto* box =
-            new QMessageBox(QMessageBox::Warning, tr("Affectune"), notice, QMessageBox::Ok, this);
-        box->setObjectName(QStringLiteral("startupNotice"));
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        // Over the window, once it is shown.
-        QMetaObject::invokeMethod(box, "open", Qt::QueuedConnection);
-    }
+    if (!notice.isEmpty())
+        showWarning(notice);
+}
+
+// In the status bar and in a box: the work notes that follow soon replace
+// the bar's. The box does not stop the window; one stays up per text.
+void MainWindow::showWarning(const QString& text)
+{
+    showNote(text);
+    for (QMessageBox* shown : findChildren<QMessageBox*>(QStringLiteral("warning")))
+        if (shown->text() == text)
+            return;
+    auto* box = new QMessageBox(QMessageBox::Warning, tr("Affectune"), text, QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("warning"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    // Over the window, once it is shown.
+    QMetaObject::invokeMethod(box, "open", Qt::QueuedConnection);
 }
 
 namespace {

@@ -67,6 +67,7 @@ private slots:
     void openSettings();
     void reTrainModel();
     void showNote(const QString& text);
+    void showWarning(const QString& text);
     void makeDemoLibrary();
 
 private:

@@ -442,6 +442,52 @@ private slots:
         QCOMPARE(after.images, before.images);
     }
 
+    // The music folder goes (unmounted, removed) while it is imported: the
+    // songs stored stay, the files gone are not stored as unreadable songs,
+    // the user is told, and the import goes on at a start when it is back.
+    void aMusicFolderGoneDuringItsImport()
+    {
+        QTemporaryDir work, home, music;
+        const QString folder = music.filePath(QStringLiteral("usb stick"));
+        const QString away = music.filePath(QStringLiteral("unmounted"));
+        QVERIFY(QDir().mkpath(folder));
+        for (const QString& name : QDir(library()).entryList({QStringLiteral("*.mp3")}))
+            QVERIFY(
+                QFile::copy(library() + QLatin1Char('/') + name, folder + QLatin1Char('/') + name));
+        AffectuneProcess app(work.path(), home.path());
+        QVERIFY(work.isValid() && home.isValid() && app.prepare({folder}) &&
+                QDir::setCurrent(work.path()));
+        QVERIFY(app.start());
+        QVERIFY(waitFor([&] { return inspect().stored >= 3; }, 60000));
+        QVERIFY(QDir().rename(folder, away));
+        const QString told = QStringLiteral("could not be read: their files are gone");
+        QVERIFY2(
+            waitFor([&] { return !app.logLines().filter(told).isEmpty() && settled(); }, 60000),
+            qPrintable(context(inspect(), app)));
+        QVERIFY(app.isRunning());
+        const Outcome gone = inspect();
+        report("music folder gone midway", gone, QString());
+        QVERIFY(gone.databaseWhole);
+        QVERIFY2(gone.faults.isEmpty(), qPrintable(context(gone, app)));
+        QVERIFY(gone.stored >= 3 && gone.stored < kSongs);
+        QCOMPARE(DatabaseFixture::rows(
+                     QStringLiteral("SELECT count(*) FROM songs WHERE song_title = 'ND'"))[0][0]
+                     .toInt(),
+                 0);
+        QCOMPARE(ImportMark().folders(), QStringList{folder});
+        QVERIFY(app.close());
+
+        QVERIFY(QDir().rename(away, folder));
+        QVERIFY(app.start());
+        QVERIFY2(waitFor([] { return importDone(); }, 90000), qPrintable(context(inspect(), app)));
+        QTRY_VERIFY_WITH_TIMEOUT(ImportMark().folders().isEmpty(), 30000);
+        QVERIFY(app.close());
+        const Outcome back = inspect();
+        report("music folder back", back, QString());
+        QVERIFY2(back.faults.isEmpty(), qPrintable(context(back, app)));
+        QCOMPARE(back.stored, kSongs);
+    }
+
     // An end between storing a song and sending its job leaves a song with
     // neither image nor job. Made here from a finished import, as such an end
     // leaves the files: one image gone, the import marked unfinished.

@@ -297,7 +297,7 @@ private slots:
         m_window->setupViews();
         QVERIFY(WidgetTest::showAndWait(m_window.get()));
         QMessageBox* box = nullptr;
-        QTRY_VERIFY((box = m_window->findChild<QMessageBox*>(QStringLiteral("startupNotice"))) &&
+        QTRY_VERIFY((box = m_window->findChild<QMessageBox*>(QStringLiteral("warning"))) &&
                     box->isVisible());
         const QStringList aside =
             QDir(QStringLiteral("resources")).entryList({QStringLiteral("mood.db.damaged-*")});
