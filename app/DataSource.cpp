@@ -95,6 +95,10 @@ void DataSource::stopWork()
     ioBot->requestInterruption();
     ioBot->quit();
     ioBot->wait();
+    // Its last report may still wait in the queue, where it no longer counts.
+    // (No task sent this run: a resume still to send must stay marked.)
+    if (tasksSent > 0 && ioBot->endedIdle() && ioBot->takenTasks() == tasksSent)
+        importEnded();
     workStopped = true;
     ioBot->stopProcessing();
 }
@@ -132,15 +136,21 @@ void DataSource::resumeImport()
         return;
     resendMissingJobs(folders);
     const QStringList skipped = importMark.noteEndedRun();
-    for (const QString& song : skipped)
-        LOG_WARN() << "[DataSource::resumeImport] The last two runs ended while " << song
+    for (const QString& song : skipped) {
+        LOG_WARN() << "[DataSource::resumeImport] The last two runs crashed while " << song
                    << " was being read; the import passes over it.";
-    emit hasSongsToSkip(skipped);
+        emit warning(QStringLiteral("Affectune crashed twice while reading %1, so the import "
+                                    "passes over it and leaves it out of the library.")
+                         .arg(QDir::toNativeSeparators(song)));
+    }
     for (const QString& folder : folders) {
         LOG_INFO() << "[DataSource::resumeImport] The import of " << folder
                    << " was cut short; resuming it.";
         if (!musicFolders.contains(folder))
             musicFolders.append(folder);
+        // With each folder: the worker forgets the list whenever it is idle,
+        // as it is at once after a folder with nothing left to read.
+        emit hasSongsToSkip(skipped);
         ++tasksSent;
         emit hasResumedTask(folder);
     }
@@ -431,8 +441,12 @@ void DataSource::workerDone(int tasksTaken)
 {
     // A report queued before the worker took the folders sent since says
     // nothing about them.
-    if (tasksTaken != tasksSent || workStopped)
-        return;
+    if (tasksTaken == tasksSent && !workStopped)
+        importEnded();
+}
+
+void DataSource::importEnded()
+{
     // Files gone midway, or a folder gone (unmounted, say): the folders stay
     // marked, to be walked again at a later start, when they may be back.
     QStringList kept;

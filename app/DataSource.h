@@ -73,6 +73,7 @@ private slots:
 private:
     void forgetLostLibrary();
     void reportGoneSongs();
+    void importEnded();
     void startWorker();
     void startImport(const QString& folder);
     void resumeImport();

@@ -38,6 +38,11 @@ public:
     // until the folder is added again.
     void dropFolder(const QString& folder);
 
+    // Once the thread's loop ended: whether nothing was left to walk or read,
+    // and how many folder tasks it had taken.
+    bool endedIdle() const { return tasks.isEmpty() && pendingCount == 0; }
+    int takenTasks() const { return tasksTaken; }
+
 signals:
     void bathFinished(MusicInfoList processedMiList);
     void isWorking(bool working, int pending);

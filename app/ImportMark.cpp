@@ -4,11 +4,20 @@
 #include "QsLog.h"
 #include "TaskFile.h"
 
+#include <QDir>
+#include <QFile>
+
 #include <algorithm>
+#include <csignal>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 const char* const ImportMark::kPath = "resources/import.pending";
 const char* const ImportMark::kSongPath = "resources/import.song";
 const char* const ImportMark::kSuspectsPath = "resources/import.suspects";
+const char* const ImportMark::kCrashedPath = "resources/import.crashed";
 
 namespace {
 
@@ -49,7 +58,41 @@ bool readFolders(QStringList* folders)
     return true;
 }
 
+const int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+struct sigaction previousActions[sizeof kFatalSignals / sizeof kFatalSignals[0]];
+// Absolute, and made before any crash: a handler may only use what is ready.
+char crashedPath[4096];
+
+void markCrash(int signal)
+{
+    const int fd = ::open(crashedPath, O_WRONLY | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd >= 0)
+        ::close(fd);
+    // The handler there was before (the default, or a sanitizer's) ends it.
+    for (std::size_t i = 0; i < sizeof kFatalSignals / sizeof kFatalSignals[0]; ++i)
+        if (kFatalSignals[i] == signal)
+            ::sigaction(signal, &previousActions[i], nullptr);
+    ::raise(signal);
+}
+
 } // namespace
+
+void ImportMark::watchForCrashes()
+{
+    const QByteArray path =
+        QFile::encodeName(QDir::current().absoluteFilePath(QLatin1String(kCrashedPath)));
+    if (path.size() >= int(sizeof crashedPath)) {
+        LOG_WARN() << "[ImportMark::watchForCrashes] The working folder's path is too long to "
+                      "mark crashes.";
+        return;
+    }
+    std::memcpy(crashedPath, path.constData(), std::size_t(path.size()) + 1);
+    struct sigaction action = {};
+    action.sa_handler = markCrash;
+    sigemptyset(&action.sa_mask);
+    for (std::size_t i = 0; i < sizeof kFatalSignals / sizeof kFatalSignals[0]; ++i)
+        ::sigaction(kFatalSignals[i], &action, &previousActions[i]);
+}
 
 void ImportMark::add(const QString& folder)
 {
@@ -76,6 +119,7 @@ void ImportMark::clear()
     removeFile(kPath);
     removeFile(kSongPath);
     removeFile(kSuspectsPath);
+    removeFile(kCrashedPath);
 }
 
 QStringList ImportMark::folders() const
@@ -96,11 +140,12 @@ QStringList ImportMark::noteEndedRun()
 {
     QStringList suspects = linesOf(kSuspectsPath);
     const QStringList inHand = linesOf(kSongPath);
-    if (!inHand.isEmpty()) {
+    if (!inHand.isEmpty() && markFile(kCrashedPath).exists()) {
         suspects << inHand.first();
         store(suspects, kSuspectsPath);
-        removeFile(kSongPath);
     }
+    removeFile(kSongPath);
+    removeFile(kCrashedPath);
     QStringList twice;
     for (const QString& song : qAsConst(suspects))
         if (suspects.count(song) > 1 && !twice.contains(song))

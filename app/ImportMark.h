@@ -9,15 +9,21 @@
 // user's alone: it names their folders.
 //
 // Beside it, the song being read now ("resources/import.song") and the songs
-// that were being read when earlier runs ended ("resources/import.suspects"):
-// a song that ends the program each time it is read would otherwise end every
-// resumed import too.
+// that were being read when earlier runs crashed ("resources/import.suspects"):
+// a song that crashes the program each time it is read would otherwise crash
+// every resumed import too. A crash leaves "resources/import.crashed"; a kill
+// or a power cut leaves nothing, and blames no song.
 class ImportMark
 {
 public:
     static const char* const kPath;
     static const char* const kSongPath;
     static const char* const kSuspectsPath;
+    static const char* const kCrashedPath;
+
+    // Once, at start: a fatal signal (a fault, an abort) leaves the crash
+    // mark before the program ends as it would have.
+    static void watchForCrashes();
 
     void add(const QString& folder);
     // Forgets `folder` and every folder below it.
@@ -30,6 +36,6 @@ public:
     // Any thread; an empty name when no song is being read.
     static void setSongInHand(const QString& fileName);
     // Once per start, before resuming: the song in hand when the last run
-    // ended becomes a suspect. Returns the songs two runs ended on.
+    // crashed becomes a suspect. Returns the songs two crashes happened on.
     QStringList noteEndedRun();
 };

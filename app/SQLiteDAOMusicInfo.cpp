@@ -241,8 +241,10 @@ void SQLiteDAOMusicInfo::createDatabase()
     QSqlQuery record = newQuery();
     record.prepare(QStringLiteral("INSERT INTO db_info VALUES (:version);"));
     record.bindValue(QStringLiteral(":version"), schemaVersion);
-    execLogged(record, prefix);
-    if (transaction.commit())
+    // A file that refuses the writes (read-only, say) keeps its old layout
+    // and songs, though the transaction itself commits.
+    const bool recorded = execLogged(record, prefix);
+    if (transaction.commit() && recorded)
         dbVersion = schemaVersion;
 }
 

@@ -1,3 +1,4 @@
+#include "ImportMark.h"
 #include "MainWindow.h"
 #include "MusicInfo.h"
 #include "QsLog.h"
@@ -22,6 +23,7 @@ int main(int argc, char* argv[])
     RunLog runLog(QStringLiteral("resources/logs/"));
     LOG_INFO() << "Program started";
     LOG_INFO() << "Built with Qt" << QT_VERSION_STR << "running on" << qVersion();
+    ImportMark::watchForCrashes();
 
     // Working on a library that cannot be read would sweep away its images
     // as if its songs were gone; better to change nothing and say why.

@@ -64,12 +64,13 @@ bool AffectuneProcess::close(int ms)
     return ended && m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
 }
 
-void AffectuneProcess::kill()
+void AffectuneProcess::kill(int signal)
 {
     if (!isRunning() || m_process.waitForFinished(0))
         return;
-    ::kill(pid_t(m_process.processId()), SIGKILL);
-    m_process.waitForFinished(10000);
+    ::kill(pid_t(m_process.processId()), signal);
+    if (!m_process.waitForFinished(10000) && signal != SIGKILL)
+        kill();
 }
 
 QList<qint64> AffectuneProcess::generators() const

@@ -25,8 +25,8 @@ public:
     // SIGTERM, as the end of a session sends it. True when the program ended
     // by itself within `ms`, with exit code 0; otherwise it is killed.
     bool close(int ms = 60000);
-    // SIGKILL, then waits for the end.
-    void kill();
+    // SIGKILL (or a fatal signal such as a fault's), then waits for the end.
+    void kill(int signal = 9);
 
     // Curvewright processes whose working directory is this one, whoever started them.
     QList<qint64> generators() const;

@@ -384,6 +384,7 @@ private slots:
                     .contains(QStringLiteral("[DataSource::addMis]  0  added to the library. ")));
 
         // A file whose tags could not be read is counted but shown nowhere.
+        QVERIFY(TestFiles::write(lib("a/broken.mp3"), "not audio"));
         const QList<int> quadrants = m_ds->getQuadrantCounts();
         m_ds->addMis({new MusicInfo(-1, U("ND"), U("ND"), U("ND"), U("ND"), U("ND"),
                                     lib("a/broken.mp3"), 0, 0.5, 0.5)});
@@ -463,10 +464,13 @@ private slots:
         QSignalSpy working(m_ds.get(), &SongListSource::isWorking);
         m_ds->addMusicLibraryFolders({empty});
         // No events handled here: the worker's idle report waits in the queue.
-        QThread::msleep(500);
+        QThread::msleep(1000);
         m_ds->addMusicLibraryFolders({next});
         QCOMPARE(ImportMark().folders(), (QStringList{empty, next}));
         QCoreApplication::sendPostedEvents(m_ds.get(), QEvent::MetaCall);
+        // The stale report came (else this proves nothing), and left the mark.
+        QVERIFY((!working.isEmpty() && !working.first().at(0).toBool()) ||
+                (working.size() > 1 && !working.at(1).at(0).toBool()));
         QVERIFY(ImportMark().folders().contains(next));
 
         // The stale report may already read as a rest; the song's arrival ends it.
@@ -476,6 +480,24 @@ private slots:
         QVERIFY(waitForRest(working, 60000));
         m_ds->removeMusicLibraryFolder(empty);
         m_ds->removeMusicLibraryFolder(next);
+    }
+
+    // A close right after an import ended, its idle report still queued:
+    // the import is not taken for cut short, to be walked again at the next start.
+    void aCloseWhileTheLastIdleReportWaitsEndsTheImport()
+    {
+        const QString empty = lib("empty too");
+        QVERIFY(QDir().mkpath(empty));
+        const QStringList folders = m_ds->getMusicFolders();
+        m_ds->addMusicLibraryFolders({empty});
+        QThread::msleep(1000);
+        m_ds.reset();
+        QVERIFY(ImportMark().folders().isEmpty());
+
+        m_ds.reset(new DataSource);
+        m_ds->setMusicFolders(folders);
+        QSignalSpy loaded(m_ds.get(), &SongListSource::newMusicsAvailable);
+        QVERIFY(loaded.wait(10000));
     }
 
     void playsPausesSeeksAndFinishes()

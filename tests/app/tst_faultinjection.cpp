@@ -267,14 +267,15 @@ private slots:
     // The next start on the same directory carries the import on.
     void theApplicationEndedDuringAnImport_data()
     {
-        QTest::addColumn<bool>("killed");
-        QTest::newRow("killed (SIGKILL)") << true;
-        QTest::newRow("closed (SIGTERM)") << false;
+        QTest::addColumn<int>("signal"); // 0: closed as a session's end closes it
+        QTest::newRow("killed (SIGKILL)") << int(SIGKILL);
+        QTest::newRow("crashed (SIGSEGV)") << int(SIGSEGV);
+        QTest::newRow("closed (SIGTERM)") << 0;
     }
 
     void theApplicationEndedDuringAnImport()
     {
-        QFETCH(bool, killed);
+        QFETCH(int, signal);
         QTemporaryDir work, home;
         AffectuneProcess app(work.path(), home.path());
         QVERIFY(prepared(work, home, app));
@@ -282,11 +283,13 @@ private slots:
         const int storedBeforeEnd = randomMs(1, kSongs - 5);
         QVERIFY(waitFor([&] { return inspect().stored >= storedBeforeEnd; }, 60000));
         QTest::qWait(randomMs(0, 30));
-        if (killed)
-            app.kill();
+        if (signal)
+            app.kill(signal);
         else
             QVERIFY(app.close());
         const int atEnd = inspect().stored;
+        // Only a crash is marked, so that a kill never blames the song in hand.
+        QCOMPARE(QFile::exists(QLatin1String(ImportMark::kCrashedPath)), signal == SIGSEGV);
         QVERIFY2(waitFor([&] { return app.generators().isEmpty(); }, 10000),
                  "the generator outlived its application");
 
@@ -296,8 +299,7 @@ private slots:
         QVERIFY(waitFor([&] { return app.generators().isEmpty(); }, 10000));
 
         const Outcome o = inspect();
-        report(killed ? "application killed" : "application closed", o,
-               QStringLiteral(", %1 stored when it ended").arg(atEnd));
+        report(QTest::currentDataTag(), o, QStringLiteral(", %1 stored when it ended").arg(atEnd));
         QVERIFY(o.databaseWhole);
         QVERIFY2(o.faults.isEmpty(), qPrintable(context(o, app)));
         QCOMPARE(o.pending, 0);
@@ -311,37 +313,51 @@ private slots:
                  QStringList());
     }
 
-    // A song that ends the program whenever it is read (none is known now)
-    // would end every resumed import too. What such ends leave is made here:
-    // a killed import, and the mark naming the song in hand at the end of one
-    // run, or of two. A song in hand once is read again; twice, it is passed
-    // over with a warning and the import goes on without it.
-    void aSongInHandWhenRunsEndedIsReadOnceMore_data()
+    // A song that crashes the program whenever it is read (none is known
+    // now) would crash every resumed import too. What such ends leave is made
+    // here: a killed import of two folders, the first of them all stored, and
+    // the marks naming the song in hand at one or two crashes, or at kills.
+    // One crash on a song: it is read again. Two: it is passed over with a
+    // warning. Kills blame no song.
+    void aSongInHandWhenRunsCrashedIsReadOnceMore_data()
     {
-        QTest::addColumn<int>("ends");
-        QTest::newRow("one end") << 1;
-        QTest::newRow("two ends") << 2;
+        QTest::addColumn<int>("crashes");
+        QTest::addColumn<bool>("killsOnly");
+        QTest::newRow("one crash") << 1 << false;
+        QTest::newRow("two crashes") << 2 << false;
+        QTest::newRow("two kills") << 2 << true;
     }
 
-    void aSongInHandWhenRunsEndedIsReadOnceMore()
+    void aSongInHandWhenRunsCrashedIsReadOnceMore()
     {
-        QFETCH(int, ends);
-        QTemporaryDir work, home;
+        QFETCH(int, crashes);
+        QFETCH(bool, killsOnly);
+        QTemporaryDir work, home, music;
+        const QString done = music.filePath(QStringLiteral("done"));
+        QVERIFY(QDir().mkpath(done));
+        QVERIFY(QFile::copy(library() + QStringLiteral("/song 00.mp3"),
+                            done + QStringLiteral("/first.mp3")));
         AffectuneProcess app(work.path(), home.path());
-        QVERIFY(prepared(work, home, app));
+        QVERIFY(work.isValid() && home.isValid() && app.prepare({done, library()}) &&
+                QDir::setCurrent(work.path()));
         QVERIFY(app.start());
-        QVERIFY(waitFor([&] { return inspect().stored >= 1; }, 60000));
+        QVERIFY(waitFor([&] { return inspect().stored >= 2; }, 60000));
         app.kill();
         // The walk goes by name: the last song is not stored yet.
         const QString suspect = library() + QStringLiteral("/song %1.mp3").arg(kSongs - 1);
-        QVERIFY2(inspect().stored < kSongs - 1, "the import ended before the kill");
+        QVERIFY2(inspect().stored < kSongs, "the import ended before the kill");
+        QCOMPARE(ImportMark().folders(), (QStringList{done, library()}));
         QVERIFY(waitFor([&] { return app.generators().isEmpty(); }, 10000));
         QVERIFY(TestFiles::write(QLatin1String(ImportMark::kSongPath), suspect.toUtf8() + '\n'));
-        QVERIFY(TestFiles::write(QLatin1String(ImportMark::kSuspectsPath),
-                                 ends > 1 ? suspect.toUtf8() + '\n' : QByteArray()));
+        if (!killsOnly)
+            QVERIFY(TestFiles::write(QLatin1String(ImportMark::kCrashedPath), QByteArray()));
+        QVERIFY(
+            TestFiles::write(QLatin1String(ImportMark::kSuspectsPath),
+                             crashes > 1 && !killsOnly ? suspect.toUtf8() + '\n' : QByteArray()));
 
         QVERIFY(app.start());
-        const int expected = ends > 1 ? kSongs - 1 : kSongs;
+        const bool skipped = crashes > 1 && !killsOnly;
+        const int expected = kSongs + 1 - (skipped ? 1 : 0);
         QVERIFY2(waitFor(
                      [&] {
                          return inspect().stored == expected && settled() &&
@@ -351,13 +367,13 @@ private slots:
                  qPrintable(context(inspect(), app)));
         QVERIFY(app.close());
         const Outcome o = inspect();
-        report(ends > 1 ? "song in hand at two ends" : "song in hand at one end", o, QString());
+        report(QTest::currentDataTag(), o, QString());
         QVERIFY2(o.faults.isEmpty(), qPrintable(context(o, app)));
-        const QStringList passedOver = app.logLines().filter(QStringLiteral("passes over it"));
-        QCOMPARE(passedOver.size(), ends > 1 ? 1 : 0);
-        QCOMPARE(app.logLines().filter(kAnalysed).filter(suspect).size(), ends > 1 ? 0 : 1);
-        QVERIFY(!QFile::exists(QLatin1String(ImportMark::kSongPath)));
-        QVERIFY(!QFile::exists(QLatin1String(ImportMark::kSuspectsPath)));
+        QCOMPARE(app.logLines().filter(QStringLiteral("passes over it")).size(), skipped ? 1 : 0);
+        QCOMPARE(app.logLines().filter(kAnalysed).filter(suspect).size(), skipped ? 0 : 1);
+        for (const char* mark :
+             {ImportMark::kSongPath, ImportMark::kSuspectsPath, ImportMark::kCrashedPath})
+            QVERIFY2(!QFile::exists(QLatin1String(mark)), mark);
     }
 
     // A damaged library is set aside and a new one started, whose songs are
