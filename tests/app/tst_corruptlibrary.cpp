@@ -44,11 +44,12 @@ public:
 
     void write(const QString& line) override
     {
-        if (!line.contains(QLatin1String("[DiskIOBot::audioHandlerGotReady] Finished song")))
-            return;
         // The first song is done: the walk has listed every file.
-        QFile::remove(m_beforeRead);
-        if (line.contains(m_beforeDrawn))
+        if (line.contains(QLatin1String("[DiskIOBot::audioHandlerGotReady] Finished song")))
+            QFile::remove(m_beforeRead);
+        // Stored, its job written and not yet sent.
+        if (line.contains(QLatin1String("[TaksPersistenceManager::persist]")) &&
+            line.contains(m_beforeDrawn))
             QFile::remove(m_beforeDrawn);
     }
 
