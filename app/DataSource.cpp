@@ -105,6 +105,9 @@ void DataSource::stopWork()
 
 void DataSource::IOBotStarted()
 {
+    // Taken between the start's check and here: nothing loaded, nothing swept.
+    if (!dao->isUsable())
+        return;
     if (!dao->isNewDatabase()) {
         qDeleteAll(songs);
         songs = dao->getAllSongs();
@@ -132,8 +135,11 @@ void DataSource::startImport(const QString& folder)
 void DataSource::resumeImport()
 {
     const QStringList folders = importMark.folders();
-    if (folders.isEmpty())
+    // A crash with no import going on blames no song of a later one.
+    if (folders.isEmpty()) {
+        importMark.clear();
         return;
+    }
     resendMissingJobs(folders);
     const QStringList skipped = importMark.noteEndedRun();
     for (const QString& song : skipped) {
@@ -272,14 +278,14 @@ void DataSource::addMis(MusicInfoList processedMiList)
     for (MusicInfo* mi : qAsConst(processedMiList)) {
         if (isListed(mi->fileName())) {
             delete mi;
-        } else if (mi->id() < 0 && !QFileInfo::exists(mi->fileName())) {
-            ++gone;
-            delete mi;
         } else if (!isInLibrary(mi->fileName())) {
             // Its folder left the library while the song was being analysed.
             LOG_INFO() << "[DataSource::addMis] Dropped " << mi->fileName()
                        << ", no longer in a library folder.";
             discard(mi);
+        } else if (mi->id() < 0 && !QFileInfo::exists(mi->fileName())) {
+            ++gone;
+            delete mi;
         } else {
             songs.append(mi);
             ++count;
@@ -453,9 +459,11 @@ void DataSource::importEnded()
     for (const QString& folder : importMark.folders())
         if (goneSongs > 0 || !QFileInfo::exists(folder))
             kept << folder;
-    importMark.clear();
-    for (const QString& folder : qAsConst(kept))
-        importMark.add(folder);
+    // The songs passed over stay so while their folders are walked again.
+    if (kept.isEmpty())
+        importMark.clear();
+    else
+        importMark.keepOnly(kept);
     reportGoneSongs();
 }
 
@@ -472,6 +480,8 @@ void DataSource::trackingWathDogTimeout()
 
 void DataSource::removeStrayImages()
 {
+    if (!dao->isUsable())
+        return;
     // Songs removed while their images were being drawn leave them behind,
     // and a later song given the same id would show them.
     QSet<int> ids;

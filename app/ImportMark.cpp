@@ -63,7 +63,7 @@ struct sigaction previousActions[sizeof kFatalSignals / sizeof kFatalSignals[0]]
 // Absolute, and made before any crash: a handler may only use what is ready.
 char crashedPath[4096];
 
-void markCrash(int signal)
+void markCrash(int signal, siginfo_t* info, void*)
 {
     const int fd = ::open(crashedPath, O_WRONLY | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (fd >= 0)
@@ -72,6 +72,10 @@ void markCrash(int signal)
     for (std::size_t i = 0; i < sizeof kFatalSignals / sizeof kFatalSignals[0]; ++i)
         if (kFatalSignals[i] == signal)
             ::sigaction(signal, &previousActions[i], nullptr);
+    // A fault happens again on return, with its own address for that
+    // handler; a signal sent (an abort, a kill) is sent again.
+    if (info && info->si_code > 0 && signal != SIGABRT)
+        return;
     ::raise(signal);
 }
 
@@ -88,10 +92,21 @@ void ImportMark::watchForCrashes()
     }
     std::memcpy(crashedPath, path.constData(), std::size_t(path.size()) + 1);
     struct sigaction action = {};
-    action.sa_handler = markCrash;
+    action.sa_sigaction = markCrash;
+    action.sa_flags = SA_SIGINFO;
     sigemptyset(&action.sa_mask);
-    for (std::size_t i = 0; i < sizeof kFatalSignals / sizeof kFatalSignals[0]; ++i)
+    for (std::size_t i = 0; i < sizeof kFatalSignals / sizeof kFatalSignals[0]; ++i) {
+        // Watched already: what was there before is kept, or a fault would
+        // come back to this handler for ever.
+        struct sigaction current = {};
+        ::sigaction(kFatalSignals[i], nullptr, &current);
+        if ((current.sa_flags & SA_SIGINFO) && current.sa_sigaction == markCrash)
+            continue;
         ::sigaction(kFatalSignals[i], &action, &previousActions[i]);
+        // Ignored on purpose by whoever started us: left so.
+        if (previousActions[i].sa_handler == SIG_IGN)
+            ::sigaction(kFatalSignals[i], &previousActions[i], nullptr);
+    }
 }
 
 void ImportMark::add(const QString& folder)
@@ -112,6 +127,11 @@ void ImportMark::remove(const QString& folder)
         return;
     all.erase(std::remove_if(all.begin(), all.end(), below), all.end());
     store(all);
+}
+
+void ImportMark::keepOnly(const QStringList& folders)
+{
+    store(folders);
 }
 
 void ImportMark::clear()

@@ -30,6 +30,8 @@ public:
     void remove(const QString& folder);
     // Every import ended: forgets the folders and the songs.
     void clear();
+    // Only these folders are still to import; the songs' marks stay.
+    void keepOnly(const QStringList& folders);
     // In the order they were added; empty when every import ended.
     QStringList folders() const;
 

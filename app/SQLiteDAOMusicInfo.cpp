@@ -84,20 +84,27 @@ enum class FileState
     Unreadable
 };
 
-bool isDamageCode(const QSqlError& error)
+int primaryCode(const QSqlError& error)
 {
-    const int primary = error.nativeErrorCode().toInt() & 0xff;
-    return primary == 11 /* SQLITE_CORRUPT */ || primary == 26 /* SQLITE_NOTADB */;
+    return error.nativeErrorCode().toInt() & 0xff;
 }
 
-FileState checkFile(const QString& path, QString* why)
+bool isDamageCode(const QSqlError& error)
+{
+    return primaryCode(error) == 11 /* SQLITE_CORRUPT */ ||
+           primaryCode(error) == 26 /* SQLITE_NOTADB */;
+}
+
+FileState checkFile(const QString& path, QString* why, bool readOnly = true)
 {
     const QString name = QStringLiteral("affectune-integrity-check");
     FileState state = FileState::Unreadable;
+    bool needsWriter = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (readOnly)
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
         QSqlQuery check(db);
         if (!db.open())
             *why = db.lastError().text();
@@ -107,13 +114,17 @@ FileState checkFile(const QString& path, QString* why)
                         : FileState::Damaged;
         else if (isDamageCode(check.lastError()))
             state = FileState::Damaged;
+        else if (readOnly && primaryCode(check.lastError()) == 8 /* SQLITE_READONLY */)
+            // A journal a crash left is rolled back, or a read-only folder
+            // read, only by a connection that may write.
+            needsWriter = true;
         else
             *why = check.lastError().databaseText();
         check = QSqlQuery();
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
-    return state;
+    return needsWriter ? checkFile(path, why, false) : state;
 }
 
 // The damaged file keeps its name with the time it was found, beside the new
@@ -147,6 +158,7 @@ SQLiteDAOMusicInfo::SQLiteDAOMusicInfo()
         LOG_ERROR() << "[SQLiteDAOMusicInfo::SQLiteDAOMusicInfo] The library file cannot be read:"
                     << why;
         notice = unreadableNotice(why);
+        usable = false;
         return;
     }
     if (state == FileState::Damaged) {
@@ -185,10 +197,13 @@ SQLiteDAOMusicInfo::SQLiteDAOMusicInfo()
 
 QString SQLiteDAOMusicInfo::unreadableNotice(const QString& why)
 {
-    return QStringLiteral("The library file resources/mood.db cannot be read (%1). Another "
-                          "program may be using it. Nothing was changed; close that program "
-                          "and start Affectune again.")
-        .arg(why.trimmed());
+    const bool held = why.contains(QLatin1String("locked")) || why.contains(QLatin1String("busy"));
+    return QStringLiteral("The library file %1 cannot be read (%2). %3 Nothing was changed.")
+        .arg(QFileInfo(QStringLiteral("resources/mood.db")).absoluteFilePath(), why.trimmed(),
+             held ? QStringLiteral("Another program is using it: close that program and start "
+                                   "Affectune again.")
+                  : QStringLiteral("Check that you may read and write it and its folder, then "
+                                   "start Affectune again."));
 }
 
 QString SQLiteDAOMusicInfo::unreadableReason()

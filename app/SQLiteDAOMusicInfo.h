@@ -35,6 +35,9 @@ public:
     // now (held locked by another program, no permission); empty otherwise.
     // Such a file is left as it is, and no program should work on it.
     static QString unreadableReason();
+    // False when the file could not be read at start: nothing may be taken
+    // from what it returns (an empty list is no empty library).
+    bool isUsable() const { return usable; }
     // What the user must be told about the library file found at start: set
     // aside because it was damaged, or read-only. Empty when all is well.
     QString startupNotice() const { return notice; }
@@ -83,6 +86,7 @@ private:
     QString dbPath;
     QString notice;
     QString dbVersion;
+    bool usable = true;
     bool opened;
     bool created;
     ThreadConnections connections;

@@ -245,8 +245,9 @@ void MainWindow::showWarning(const QString& text)
     auto* box = new QMessageBox(QMessageBox::Warning, tr("Affectune"), text, QMessageBox::Ok, this);
     box->setObjectName(QStringLiteral("warning"));
     box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
     // Over the window, once it is shown.
-    QMetaObject::invokeMethod(box, "open", Qt::QueuedConnection);
+    QMetaObject::invokeMethod(box, "show", Qt::QueuedConnection);
 }
 
 namespace {

@@ -438,9 +438,16 @@ private slots:
             QVERIFY(lock.exec(QStringLiteral("UPDATE songs SET song_title = song_title;")));
 
             QVERIFY(app.start());
-            const QString ended = QStringLiteral(
-                "Program ended: \"The library file resources/mood.db cannot be read");
-            QVERIFY2(waitFor([&] { return !app.logLines().filter(ended).isEmpty(); }, 30000),
+            const QString ended =
+                QStringLiteral("cannot be read (database is locked). Another program is using it");
+            QVERIFY2(waitFor(
+                         [&] {
+                             return !app.logLines()
+                                         .filter(QStringLiteral("Program ended:"))
+                                         .filter(ended)
+                                         .isEmpty();
+                         },
+                         30000),
                      qPrintable(app.logLines().join(QLatin1Char('\n')).right(2000)));
             // Its box waits for the user.
             app.kill();

@@ -8,6 +8,8 @@
 #include <QtTest>
 
 #include <csignal>
+#include <cstdint>
+#include <cstdlib>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -132,25 +134,66 @@ private slots:
         QCOMPARE(contentOf(ImportMark::kSuspectsPath), suspectsAfter);
     }
 
-    // A real fault in this process, in a child so the test lives on: the
-    // mark is left, and the fault still ends the process as before.
+    // Fatal signals in a child, so the test lives on: each leaves the mark
+    // and still ends the process as it would have; a signal its starter
+    // chose to ignore stays ignored, and marks nothing.
+    void aCrashLeavesItsMark_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("ignored");
+        QTest::addColumn<int>("endedBy"); // 0: it lived on
+        QTest::newRow("a fault") << QStringLiteral("fault") << false << int(SIGSEGV);
+        QTest::newRow("a fault sent by kill") << QStringLiteral("raise") << false << int(SIGSEGV);
+        QTest::newRow("an abort") << QStringLiteral("abort") << false << int(SIGABRT);
+        QTest::newRow("an ignored signal sent") << QStringLiteral("raise") << true << 0;
+    }
+
     void aCrashLeavesItsMark()
     {
+        QFETCH(QString, how);
+        QFETCH(bool, ignored);
+        QFETCH(int, endedBy);
         QVERIFY(!QFile::exists(QLatin1String(ImportMark::kCrashedPath)));
         // What a sanitizer put there is not under test: the default ends it.
-        ::signal(SIGSEGV, SIG_DFL);
+        ::signal(SIGSEGV, ignored ? SIG_IGN : SIG_DFL);
         ImportMark::watchForCrashes();
         const pid_t child = ::fork();
         if (child == 0) {
-            ::raise(SIGSEGV);
+            if (how == QLatin1String("fault")) {
+                volatile std::uintptr_t unmapped = 8;
+                *reinterpret_cast<volatile int*>(unmapped) = 1;
+            } else if (how == QLatin1String("abort")) {
+                std::abort();
+            } else {
+                ::raise(SIGSEGV);
+            }
             ::_exit(0);
         }
+        ::signal(SIGSEGV, SIG_DFL);
         QVERIFY(child > 0);
         int status = 0;
         QCOMPARE(::waitpid(child, &status, 0), child);
-        QVERIFY(WIFSIGNALED(status));
-        QCOMPARE(WTERMSIG(status), SIGSEGV);
-        QVERIFY(QFile::exists(QLatin1String(ImportMark::kCrashedPath)));
+        if (endedBy) {
+            QVERIFY(WIFSIGNALED(status));
+            QCOMPARE(WTERMSIG(status), endedBy);
+        } else {
+            QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        QCOMPARE(QFile::exists(QLatin1String(ImportMark::kCrashedPath)), endedBy != 0);
+    }
+
+    // Folders still to import after an end with files gone: the songs passed
+    // over stay passed over when those folders are walked again.
+    void keepingSomeFoldersKeepsTheSongMarks()
+    {
+        ImportMark mark;
+        for (const char* folder : {"/music/a", "/music/b", "/music/c"})
+            mark.add(QLatin1String(folder));
+        QVERIFY(TestFiles::write(QLatin1String(ImportMark::kSuspectsPath),
+                                 "/music/b/x.mp3\n/music/b/x.mp3\n"));
+        mark.keepOnly({QStringLiteral("/music/b")});
+        QCOMPARE(mark.folders(), QStringList{QStringLiteral("/music/b")});
+        QCOMPARE(mark.noteEndedRun(), QStringList{QStringLiteral("/music/b/x.mp3")});
     }
 
     void clearingForgetsFoldersAndSongs()

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -357,9 +358,11 @@ private slots:
                 QCOMPARE(QDir(QStringLiteral("resources"))
                              .entryList({QStringLiteral("mood.db.damaged-*")}),
                          QStringList());
-                QVERIFY2(dao.startupNotice().contains(QStringLiteral("cannot be read")),
-                         qPrintable(dao.startupNotice()));
-                QVERIFY(!dao.startedEmptyLibrary());
+                QVERIFY2(
+                    dao.startupNotice().contains(QStringLiteral("cannot be read")) &&
+                        dao.startupNotice().contains(QStringLiteral("Another program is using it")),
+                    qPrintable(dao.startupNotice()));
+                QVERIFY(!dao.startedEmptyLibrary() && !dao.isUsable());
             }
             lock.exec(QStringLiteral("ROLLBACK;"));
             holder.close();
@@ -368,6 +371,49 @@ private slots:
         SQLiteDAOMusicInfo later;
         const MusicInfoList songs = later.getAllSongs();
         QCOMPARE(songs.size(), 1);
+        qDeleteAll(songs);
+    }
+
+    // A writer that died mid-transaction leaves a journal only a connection
+    // that may write rolls back: the library is whole, not unreadable.
+    void aJournalLeftByACrashIsRolledBack()
+    {
+        DatabaseFixture fixture;
+        QVERIFY(fixture.isValid());
+        {
+            SQLiteDAOMusicInfo first;
+            for (int i = 0; i < 50; ++i) {
+                MusicInfo song(-1, QStringLiteral("A"), QStringLiteral("T%1").arg(i), QString(),
+                               QString(), QString(), QStringLiteral("/m/%1.mp3").arg(i), 100, 0.1,
+                               0.2);
+                first.addSong(&song);
+            }
+        }
+        QProcess writer;
+        writer.start(
+            QStringLiteral("python3"),
+            {QStringLiteral("-c"),
+             QStringLiteral("import sqlite3, os\n"
+                            "c = sqlite3.connect('resources/mood.db', isolation_level=None)\n"
+                            "c.execute('PRAGMA journal_mode=DELETE')\n"
+                            "c.execute('PRAGMA cache_size=1')\n"
+                            "c.execute('BEGIN')\n"
+                            "c.execute(\"UPDATE songs SET song_title = hex(randomblob(300))\")\n"
+                            "os._exit(0)\n")});
+        QVERIFY(writer.waitForFinished(30000) && writer.exitCode() == 0);
+        QVERIFY2(QFileInfo(QStringLiteral("resources/mood.db-journal")).size() > 0,
+                 "no journal was left to roll back");
+
+        LogCapture log;
+        SQLiteDAOMusicInfo dao;
+        QVERIFY2(dao.startupNotice().isEmpty(), qPrintable(dao.startupNotice()));
+        QVERIFY(dao.isUsable() && !dao.isNewDatabase());
+        QCOMPARE(QDir(QStringLiteral("resources")).entryList({QStringLiteral("mood.db.damaged-*")}),
+                 QStringList());
+        const MusicInfoList songs = dao.getAllSongs();
+        QCOMPARE(songs.size(), 50);
+        for (const MusicInfo* mi : songs)
+            QVERIFY2(mi->title().size() < 100, qPrintable(mi->title()));
         qDeleteAll(songs);
     }
 
