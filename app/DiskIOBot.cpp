@@ -40,6 +40,7 @@ bool DiskIOBot::isUnderFolder(const QString& path, const QString& folder)
 
 void DiskIOBot::run()
 {
+    ImportMark::watchThisThread();
     exec();
 }
 

@@ -93,7 +93,7 @@ void ImportMark::watchForCrashes()
     std::memcpy(crashedPath, path.constData(), std::size_t(path.size()) + 1);
     struct sigaction action = {};
     action.sa_sigaction = markCrash;
-    action.sa_flags = SA_SIGINFO;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
     sigemptyset(&action.sa_mask);
     for (std::size_t i = 0; i < sizeof kFatalSignals / sizeof kFatalSignals[0]; ++i) {
         // Watched already: what was there before is kept, or a fault would
@@ -107,6 +107,17 @@ void ImportMark::watchForCrashes()
         if (previousActions[i].sa_handler == SIG_IGN)
             ::sigaction(kFatalSignals[i], &previousActions[i], nullptr);
     }
+}
+
+void ImportMark::watchThisThread()
+{
+    // Never freed: a signal may come while the thread is being torn down.
+    const std::size_t size = std::max<std::size_t>(SIGSTKSZ, 64 * 1024);
+    stack_t stack = {};
+    stack.ss_sp = new char[size];
+    stack.ss_size = size;
+    if (::sigaltstack(&stack, nullptr) != 0)
+        LOG_WARN() << "[ImportMark::watchThisThread] No stack of its own for the crash handler.";
 }
 
 void ImportMark::add(const QString& folder)

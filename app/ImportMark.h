@@ -24,6 +24,9 @@ public:
     // Once, at start: a fatal signal (a fault, an abort) leaves the crash
     // mark before the program ends as it would have.
     static void watchForCrashes();
+    // On each thread that reads songs, and the main one: a stack of the
+    // thread's own for that handler, which a stack overflow leaves no room on.
+    static void watchThisThread();
 
     void add(const QString& folder);
     // Forgets `folder` and every folder below it.

@@ -24,6 +24,7 @@ int main(int argc, char* argv[])
     LOG_INFO() << "Program started";
     LOG_INFO() << "Built with Qt" << QT_VERSION_STR << "running on" << qVersion();
     ImportMark::watchForCrashes();
+    ImportMark::watchThisThread();
 
     // Working on a library that cannot be read would sweep away its images
     // as if its songs were gone; better to change nothing and say why.

@@ -31,6 +31,17 @@ QStringList contentOf(const char* path)
                                               : QStringList{QStringLiteral("absent")};
 }
 
+// Deeper until the stack is gone.
+volatile int g_depthLimit = 1 << 30;
+int deepen(int depth)
+{
+    volatile char frame[1024];
+    frame[0] = char(depth);
+    if (depth > g_depthLimit)
+        return 0;
+    return deepen(depth + 1) + frame[0];
+}
+
 } // namespace
 
 class TestImportMark : public QObject
@@ -143,6 +154,7 @@ private slots:
         QTest::addColumn<bool>("ignored");
         QTest::addColumn<int>("endedBy"); // 0: it lived on
         QTest::newRow("a fault") << QStringLiteral("fault") << false << int(SIGSEGV);
+        QTest::newRow("a stack overflow") << QStringLiteral("overflow") << false << int(SIGSEGV);
         QTest::newRow("a fault sent by kill") << QStringLiteral("raise") << false << int(SIGSEGV);
         QTest::newRow("an abort") << QStringLiteral("abort") << false << int(SIGABRT);
         QTest::newRow("an ignored signal sent") << QStringLiteral("raise") << true << 0;
@@ -159,7 +171,14 @@ private slots:
         ImportMark::watchForCrashes();
         const pid_t child = ::fork();
         if (child == 0) {
-            if (how == QLatin1String("fault")) {
+            if (how == QLatin1String("overflow")) {
+                // Not the test framework's own stack for signals.
+                stack_t none = {};
+                none.ss_flags = SS_DISABLE;
+                ::sigaltstack(&none, nullptr);
+                ImportMark::watchThisThread();
+                std::_Exit(deepen(0));
+            } else if (how == QLatin1String("fault")) {
                 volatile std::uintptr_t unmapped = 8;
                 *reinterpret_cast<volatile int*>(unmapped) = 1;
             } else if (how == QLatin1String("abort")) {
