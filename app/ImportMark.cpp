@@ -111,6 +111,11 @@ void ImportMark::watchForCrashes()
 
 void ImportMark::watchThisThread()
 {
+    // One set up already (a sanitizer's, which it frees itself at the
+    // thread's end, or a test framework's) serves as well.
+    stack_t current = {};
+    if (::sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE))
+        return;
     // Never freed: a signal may come while the thread is being torn down.
     const std::size_t size = std::max<std::size_t>(SIGSTKSZ, 64 * 1024);
     stack_t stack = {};
