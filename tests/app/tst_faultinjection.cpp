@@ -9,13 +9,12 @@
 #include "AudioFixtures.h"
 #include "DatabaseFixture.h"
 #include "ImportMark.h"
+#include "LibraryLock.h"
 #include "TestFiles.h"
 #include "WaitFor.h"
 
 #include <QDir>
 #include <QSet>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -165,6 +164,13 @@ class TestFaultInjection : public QObject
         }
         return work.isValid() && home.isValid() && app.prepare({library()}) &&
                QDir::setCurrent(work.path());
+    }
+
+    // A first run that imports the whole library and closes.
+    bool importedOnce(QTemporaryDir& work, QTemporaryDir& home, AffectuneProcess& app)
+    {
+        return prepared(work, home, app) && app.start() &&
+               waitFor([] { return importDone(); }, 90000) && app.close();
     }
 
     int randomMs(int from, int to)
@@ -383,10 +389,7 @@ private slots:
     {
         QTemporaryDir work, home;
         AffectuneProcess app(work.path(), home.path());
-        QVERIFY(prepared(work, home, app));
-        QVERIFY(app.start());
-        QVERIFY2(waitFor([] { return importDone(); }, 90000), qPrintable(context(inspect(), app)));
-        QVERIFY(app.close());
+        QVERIFY2(importedOnce(work, home, app), qPrintable(context(inspect(), app)));
         // Left by the lost library: a refused job and a waiting one, under
         // numbers the new library gives again.
         QVERIFY(TestFiles::write(QStringLiteral("resources/blacklist.txt"),
@@ -422,20 +425,11 @@ private slots:
     {
         QTemporaryDir work, home;
         AffectuneProcess app(work.path(), home.path());
-        QVERIFY(prepared(work, home, app));
-        QVERIFY(app.start());
-        QVERIFY2(waitFor([] { return importDone(); }, 90000), qPrintable(context(inspect(), app)));
-        QVERIFY(app.close());
+        QVERIFY2(importedOnce(work, home, app), qPrintable(context(inspect(), app)));
         const Outcome before = inspect();
         {
-            QSqlDatabase holder =
-                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
-            holder.setDatabaseName(QStringLiteral("resources/mood.db"));
-            QVERIFY(holder.open());
-            QSqlQuery lock(holder);
-            QVERIFY(lock.exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE;")));
-            QVERIFY(lock.exec(QStringLiteral("BEGIN EXCLUSIVE;")));
-            QVERIFY(lock.exec(QStringLiteral("UPDATE songs SET song_title = song_title;")));
+            const LibraryLock lock;
+            QVERIFY(lock.isHeld());
 
             QVERIFY(app.start());
             const QString ended =
@@ -451,10 +445,7 @@ private slots:
                      qPrintable(app.logLines().join(QLatin1Char('\n')).right(2000)));
             // Its box waits for the user.
             app.kill();
-            lock.exec(QStringLiteral("ROLLBACK;"));
-            holder.close();
         }
-        QSqlDatabase::removeDatabase(QStringLiteral("holder"));
         QVERIFY(app.generators().isEmpty());
         QCOMPARE(QDir(QStringLiteral("resources")).entryList({QStringLiteral("mood.db.damaged-*")}),
                  QStringList());
@@ -518,10 +509,7 @@ private slots:
     {
         QTemporaryDir work, home;
         AffectuneProcess app(work.path(), home.path());
-        QVERIFY(prepared(work, home, app));
-        QVERIFY(app.start());
-        QVERIFY(waitFor([] { return importDone(); }, 90000));
-        QVERIFY(app.close());
+        QVERIFY2(importedOnce(work, home, app), qPrintable(context(inspect(), app)));
         QStringList drawn;
         for (const QVariantList& row :
              DatabaseFixture::rows(QStringLiteral("SELECT id_song FROM songs")))

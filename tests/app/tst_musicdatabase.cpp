@@ -1,4 +1,5 @@
 #include "DatabaseFixture.h"
+#include "LibraryLock.h"
 #include "SQLiteDAOMusicInfo.h"
 
 #include <QDir>
@@ -344,14 +345,8 @@ private slots:
             addOneSong(first);
         }
         {
-            QSqlDatabase holder =
-                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
-            holder.setDatabaseName(QStringLiteral("resources/mood.db"));
-            QVERIFY(holder.open());
-            QSqlQuery lock(holder);
-            QVERIFY(lock.exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE;")));
-            QVERIFY(lock.exec(QStringLiteral("BEGIN EXCLUSIVE;")));
-            QVERIFY(lock.exec(QStringLiteral("UPDATE songs SET song_title = song_title;")));
+            const LibraryLock lock;
+            QVERIFY(lock.isHeld());
             {
                 LogCapture log;
                 SQLiteDAOMusicInfo dao;
@@ -364,10 +359,7 @@ private slots:
                     qPrintable(dao.startupNotice()));
                 QVERIFY(!dao.startedEmptyLibrary() && !dao.isUsable());
             }
-            lock.exec(QStringLiteral("ROLLBACK;"));
-            holder.close();
         }
-        QSqlDatabase::removeDatabase(QStringLiteral("holder"));
         SQLiteDAOMusicInfo later;
         const MusicInfoList songs = later.getAllSongs();
         QCOMPARE(songs.size(), 1);
