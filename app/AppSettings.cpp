@@ -27,6 +27,7 @@ AppSettings AppSettings::load()
     values.playlistN = settings->value(kPlaylistN, defaultPlaylistN).toInt();
     values.playlistThreshold =
         settings->value(kPlaylistThreshold, defaultPlaylistThreshold).toDouble();
+    values.switches = FeatureSwitches::read(*settings);
     settings->endGroup();
     return values;
 }
@@ -38,6 +39,7 @@ void AppSettings::save() const
     settings->setValue(kMusicFolders, musicFolders);
     settings->setValue(kPlaylistN, playlistN);
     settings->setValue(kPlaylistThreshold, playlistThreshold);
+    switches.write(*settings);
     settings->endGroup();
     settings->sync();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FeatureSwitches.h"
+
 #include <QStringList>
 
 // The application's persistent settings: QSettings of organization "Orvalen",
@@ -12,10 +14,11 @@ public:
 
     // Stored values, or the defaults for keys not stored yet.
     static AppSettings load();
-    // Writes all three keys and syncs, so they reach storage at once.
+    // Writes every key and syncs, so they reach storage at once.
     void save() const;
 
     QStringList musicFolders;
     int playlistN = defaultPlaylistN;
     double playlistThreshold = defaultPlaylistThreshold;
+    FeatureSwitches switches;
 };

@@ -1,6 +1,7 @@
 #include "DefinitionsDialog.h"
 
 #include <QAbstractSlider>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
@@ -34,7 +35,16 @@ DefinitionsDialog::DefinitionsDialog(QWidget* parent)
       label(new QLabel(tr("&N:"), groupBox)), label_2(new QLabel(tr("&threshold:"), groupBox)),
       nHorizontalSlider(new QSlider(Qt::Horizontal, groupBox)),
       thresholdHorizontalSlider(new QSlider(Qt::Horizontal, groupBox)),
-      nSpinBox(new QSpinBox(groupBox)), thresholdDoubleSpinBox(new QDoubleSpinBox(groupBox))
+      nSpinBox(new QSpinBox(groupBox)), thresholdDoubleSpinBox(new QDoubleSpinBox(groupBox)),
+      moreTab(new QWidget),
+      moreFormatsCheckBox(new QCheckBox(tr("Import FLAC, Ogg Vorbis, Opus and WAV files too"))),
+      showTempoCheckBox(new QCheckBox(tr("Show each song's tempo in a BPM column"))),
+      writeMoodTagsCheckBox(
+          new QCheckBox(tr("Write tempo, arousal and valence into the music files"))),
+      trackingSeekBarCheckBox(new QCheckBox(tr("Show the playing song's mood tracking"))),
+      placeNextCheckBox(new QCheckBox(tr("After an import, offer the least certain songs"))),
+      guardedRetrainCheckBox(new QCheckBox(tr("Keep retrained models only when they do no worse"))),
+      mediaControlsCheckBox(new QCheckBox(tr("Answer the desktop's media keys and panels")))
 {
     setObjectName(QStringLiteral("DefinitionsDialog"));
     setWindowTitle(tr("Definitions"));
@@ -93,6 +103,7 @@ DefinitionsDialog::DefinitionsDialog(QWidget* parent)
     tabLayout->addWidget(groupBox);
     tabLayout->addStretch(1);
     tabWidget->addTab(playlistTtab, tr("Playlists"));
+    buildMoreTab();
     tabWidget->setCurrentIndex(0);
 
     auto* buttons = new QHBoxLayout;
@@ -152,6 +163,51 @@ double DefinitionsDialog::threshold() const
 {
     return thresholdDoubleSpinBox->value() == shownThreshold ? givenThreshold
                                                             : thresholdDoubleSpinBox->value();
+}
+
+void DefinitionsDialog::buildMoreTab()
+{
+    moreTab->setObjectName(QStringLiteral("moreTab"));
+    auto* layout = new QVBoxLayout(moreTab);
+    const std::pair<QCheckBox*, const char*> boxes[] = {
+        {moreFormatsCheckBox, "moreFormatsCheckBox"},
+        {showTempoCheckBox, "showTempoCheckBox"},
+        {writeMoodTagsCheckBox, "writeMoodTagsCheckBox"},
+        {trackingSeekBarCheckBox, "trackingSeekBarCheckBox"},
+        {placeNextCheckBox, "placeNextCheckBox"},
+        {guardedRetrainCheckBox, "guardedRetrainCheckBox"},
+        {mediaControlsCheckBox, "mediaControlsCheckBox"},
+    };
+    for (const auto& [box, name] : boxes) {
+        box->setObjectName(QLatin1String(name));
+        layout->addWidget(box);
+    }
+    layout->addStretch(1);
+    tabWidget->addTab(moreTab, tr("More"));
+}
+
+void DefinitionsDialog::setSwitches(const FeatureSwitches& switches)
+{
+    moreFormatsCheckBox->setChecked(switches.moreFormats);
+    showTempoCheckBox->setChecked(switches.showTempo);
+    writeMoodTagsCheckBox->setChecked(switches.writeMoodTags);
+    trackingSeekBarCheckBox->setChecked(switches.trackingSeekBar);
+    placeNextCheckBox->setChecked(switches.placeNext);
+    guardedRetrainCheckBox->setChecked(switches.guardedRetrain);
+    mediaControlsCheckBox->setChecked(switches.mediaControls);
+}
+
+FeatureSwitches DefinitionsDialog::switches() const
+{
+    FeatureSwitches switches;
+    switches.moreFormats = moreFormatsCheckBox->isChecked();
+    switches.showTempo = showTempoCheckBox->isChecked();
+    switches.writeMoodTags = writeMoodTagsCheckBox->isChecked();
+    switches.trackingSeekBar = trackingSeekBarCheckBox->isChecked();
+    switches.placeNext = placeNextCheckBox->isChecked();
+    switches.guardedRetrain = guardedRetrainCheckBox->isChecked();
+    switches.mediaControls = mediaControlsCheckBox->isChecked();
+    return switches;
 }
 
 void DefinitionsDialog::thresholdValueChanged(int value)

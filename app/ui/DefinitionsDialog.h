@@ -1,7 +1,10 @@
 #pragma once
 
+#include "FeatureSwitches.h"
+
 #include <QWidget>
 
+class QCheckBox;
 class QDoubleSpinBox;
 class QGroupBox;
 class QLabel;
@@ -26,6 +29,9 @@ public:
     void setThreshold(double threshold);
     // The threshold box's value, 0 to 1 in steps of 0.01.
     double threshold() const;
+    // The "More" tab's boxes, one for each addition beyond the first version.
+    void setSwitches(const FeatureSwitches& switches);
+    FeatureSwitches switches() const;
 
 signals:
     void closed(DefinitionsDialog* p_this);
@@ -36,6 +42,7 @@ private slots:
     // From the threshold box to the slider.
     void thresholdValueChanged(double value);
     void okBtnReleased();
+    void buildMoreTab();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -53,6 +60,14 @@ private:
     QSlider* thresholdHorizontalSlider;
     QSpinBox* nSpinBox;
     QDoubleSpinBox* thresholdDoubleSpinBox;
+    QWidget* moreTab;
+    QCheckBox* moreFormatsCheckBox;
+    QCheckBox* showTempoCheckBox;
+    QCheckBox* writeMoodTagsCheckBox;
+    QCheckBox* trackingSeekBarCheckBox;
+    QCheckBox* placeNextCheckBox;
+    QCheckBox* guardedRetrainCheckBox;
+    QCheckBox* mediaControlsCheckBox;
     // What the window was given, and what its boxes made of it.
     int givenSize = 0;
     int shownSize = 0;

@@ -327,6 +327,7 @@ void MainWindow::loadSettings()
     musicListContainer->setPlaylistN(settings.playlistN);
     thayerPlot->setNToElected(settings.playlistN);
     musicListContainer->setPlaylistThreshold(settings.playlistThreshold);
+    applySwitches(settings.switches);
 }
 
 void MainWindow::saveSettings()
@@ -335,7 +336,13 @@ void MainWindow::saveSettings()
     settings.musicFolders = musicListContainer->getMusicFolders();
     settings.playlistN = musicListContainer->playlistN();
     settings.playlistThreshold = musicListContainer->playlistThreshold();
+    settings.switches = switches;
     settings.save();
+}
+
+void MainWindow::applySwitches(const FeatureSwitches& turned)
+{
+    switches = turned;
 }
 
 void MainWindow::musicDoubleClicked(MusicInfo* mi)
@@ -360,6 +367,7 @@ void MainWindow::openSettings()
     dialog->setWindowModality(Qt::ApplicationModal);
     dialog->setPlaylistSize(musicListContainer->playlistN());
     dialog->setThreshold(musicListContainer->playlistThreshold());
+    dialog->setSwitches(switches);
     dialog->show();
     connect(dialog, &DefinitionsDialog::closed, this, &MainWindow::setingsDialogClosed);
 }
@@ -369,6 +377,7 @@ void MainWindow::setingsDialogClosed(DefinitionsDialog* dialog)
     musicListContainer->setPlaylistN(dialog->playlistSize());
     musicListContainer->setPlaylistThreshold(dialog->threshold());
     thayerPlot->setNToElected(dialog->playlistSize());
+    applySwitches(dialog->switches());
     dialog->deleteLater();
     saveSettings();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FeatureSwitches.h"
 #include "MusicInfo.h"
 
 #include <QMainWindow>
@@ -69,6 +70,9 @@ private slots:
     void showNote(const QString& text);
     void showWarning(const QString& text);
     void makeDemoLibrary();
+    // The additions turned on or off, at start and when the settings close.
+    void applySwitches(const FeatureSwitches& turned);
+    const FeatureSwitches& featureSwitches() const { return switches; }
 
 private:
     void buildForm();
@@ -83,6 +87,7 @@ private:
     // Writes one path per line; false when the file cannot be written.
     bool writePlaylist(const QString& fileName);
 
+    FeatureSwitches switches;
     MusicListContainer* musicListContainer = nullptr;
     MusicInfoTable* musicInfoTable = nullptr;
     SearchBar* searchBar = nullptr;

@@ -109,6 +109,26 @@ private slots:
         QCOMPARE(raw.value(QStringLiteral("Application Definitions/playlistN")).toInt(), 7);
         QVERIFY(QFileInfo(raw.fileName()).absoluteFilePath().startsWith(m_config.path()));
     }
+
+    void everyAdditionIsOffUntilTurnedOnAndEachIsKeptApart()
+    {
+        QCOMPARE(AppSettings::load().switches, FeatureSwitches());
+        bool FeatureSwitches::*const members[] = {
+            &FeatureSwitches::moreFormats,   &FeatureSwitches::showTempo,
+            &FeatureSwitches::writeMoodTags, &FeatureSwitches::trackingSeekBar,
+            &FeatureSwitches::placeNext,     &FeatureSwitches::guardedRetrain,
+            &FeatureSwitches::mediaControls,
+        };
+        for (auto member : members) {
+            AppSettings settings = AppSettings::load();
+            settings.switches = FeatureSwitches();
+            settings.switches.*member = true;
+            settings.save();
+            const FeatureSwitches loaded = AppSettings::load().switches;
+            QVERIFY(loaded.*member);
+            QCOMPARE(loaded, settings.switches);
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestStartup)

@@ -4,6 +4,7 @@
 #include "MusicInfo.h"
 #include "WidgetTestSupport.h"
 
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QDoubleSpinBox>
@@ -14,6 +15,7 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -260,6 +262,27 @@ private slots:
         QCOMPARE(reported, &dialog);
         QCOMPARE(sizeAtClose, 7);
         QCOMPARE(thresholdAtClose, 0.25);
+    }
+
+    void theMoreTabShowsAndHandsOverEverySwitch()
+    {
+        DefinitionsDialog dialog;
+        FeatureSwitches given;
+        given.showTempo = true;
+        given.mediaControls = true;
+        dialog.setSwitches(given);
+        QVERIFY(WidgetTest::showAndWait(&dialog));
+        QVERIFY(child<QCheckBox>(&dialog, "showTempoCheckBox")->isChecked());
+        QVERIFY(!child<QCheckBox>(&dialog, "moreFormatsCheckBox")->isChecked());
+        QCOMPARE(dialog.switches(), given);
+
+        child<QTabWidget>(&dialog, "tabWidget")->setCurrentIndex(1);
+        click(child<QCheckBox>(&dialog, "showTempoCheckBox"));
+        click(child<QCheckBox>(&dialog, "guardedRetrainCheckBox"));
+        FeatureSwitches expected = given;
+        expected.showTempo = false;
+        expected.guardedRetrain = true;
+        QCOMPARE(dialog.switches(), expected);
     }
 
     void valuesTheBoxesCannotShowGoBackUnchanged_data()
