@@ -2,9 +2,11 @@
 
 #include "AudioHandler.h"
 #include "DiskIOBot.h"
+#include "GuardedRetrain.h"
 #include "MERhandler.h"
 #include "MusicInfoDisplayer.h"
 #include "QsLog.h"
+#include "RetrainStore.h"
 #include "SQLiteDAOMusicInfo.h"
 #include "TIRProcessSingleton.h"
 #include "TaksPersistenceManager.h"
@@ -36,6 +38,9 @@ DataSource::DataSource(QObject* parent) : SongListSource(parent)
     dao = new SQLiteDAOMusicInfo();
     if (dao->startedEmptyLibrary())
         forgetLostLibrary();
+    // A swap of models the last run journalled is finished before the songs load.
+    else if (dao->isUsable())
+        RetrainStore::recover([this](const QList<SongValues>& v) { return storeValues(v); });
     // The first call fixes the tracking client's owner thread: this one.
     TIRProcessSingleton::getInstance();
     AudioHandler::setDefaultMoodAnalysis(
@@ -57,6 +62,7 @@ void DataSource::forgetLostLibrary()
                       "last one are dropped.";
     TaksPersistenceManager().clearAll();
     MERhandler::removeAllAnalysisFiles();
+    RetrainStore::forgetPrevious();
 }
 
 void DataSource::startWorker()
@@ -534,6 +540,48 @@ bool DataSource::reTrainModels()
     return written;
 }
 
+RetrainOutcome DataSource::guardedReTrainModels()
+{
+    if (songs.isEmpty())
+        return RetrainOutcome();
+    std::unique_lock<std::recursive_mutex> library(MERhandler::libraryMutex(), std::try_to_lock);
+    if (!library.owns_lock()) {
+        emit statusMessage(QStringLiteral("Waiting for the song being analysed..."));
+        library.lock();
+    }
+    LOG_INFO() << "[DataSource::guardedReTrainModels] Re train started.";
+    GuardedRetrain retrain([this](const QList<SongValues>& v) { return storeValues(v); });
+    const RetrainOutcome outcome = retrain.run(trainableSongs(), songs);
+    LOG_INFO() << "[DataSource::guardedReTrainModels] " << outcome.message();
+    if (outcome.verdict == RetrainOutcome::Kept)
+        emit songListUpdated();
+    return outcome;
+}
+
+bool DataSource::undoRetrain()
+{
+    std::lock_guard<std::recursive_mutex> library(MERhandler::libraryMutex());
+    QList<SongValues> restored;
+    if (!RetrainStore::undo([this](const QList<SongValues>& v) { return storeValues(v); },
+                            &restored))
+        return false;
+    GuardedRetrain::apply(restored, songs);
+    LOG_INFO() << "[DataSource::undoRetrain] the previous models and " << restored.size()
+               << " songs' values are back.";
+    emit songListUpdated();
+    return true;
+}
+
+bool DataSource::canUndoRetrain() const
+{
+    return RetrainStore::canUndo();
+}
+
+bool DataSource::storeValues(const QList<SongValues>& values)
+{
+    return dao->isUsable() && dao->updateClassifications(values);
+}
+
 MusicInfoList DataSource::trainableSongs() const
 {
     // A song whose values cannot be paired with its own features would
@@ -569,6 +617,7 @@ void DataSource::deleteAllSongs()
     importMark.clear();
     MERhandler::removeAllAnalysisFiles();
     MERhandler::restoreDefaultModels();
+    RetrainStore::forgetPrevious();
     TaksPersistenceManager().clearAll();
 }
 

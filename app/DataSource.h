@@ -2,6 +2,7 @@
 
 #include "ImportMark.h"
 #include "SongListSource.h"
+#include "SongValuesFile.h"
 
 #include <QList>
 #include <QPointer>
@@ -60,6 +61,9 @@ public slots:
     void addMis(MusicInfoList processedMiList);
     void deleteAllSongs() override;
     bool reTrainModels() override;
+    RetrainOutcome guardedReTrainModels() override;
+    bool undoRetrain() override;
+    bool canUndoRetrain() const override;
 
 private slots:
     void audioHandlerFinished();
@@ -85,6 +89,7 @@ private:
     // Announces, unlinks and deletes records, and stops them playing.
     void removeSongs(const MusicInfoList& doomed);
     void repredict(const MusicInfoList& list);
+    bool storeValues(const QList<SongValues>& values);
     MusicInfoList trainableSongs() const;
     void removeStrayImages();
     int tracksLeft() const;

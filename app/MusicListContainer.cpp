@@ -290,6 +290,21 @@ bool MusicListContainer::reTrainModels()
     return dataSource->reTrainModels();
 }
 
+RetrainOutcome MusicListContainer::guardedReTrainModels()
+{
+    return dataSource->guardedReTrainModels();
+}
+
+bool MusicListContainer::undoRetrain()
+{
+    return dataSource->undoRetrain();
+}
+
+bool MusicListContainer::canUndoRetrain() const
+{
+    return dataSource->canUndoRetrain();
+}
+
 void MusicListContainer::shutdown()
 {
     dataSource->stopWork();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MusicInfo.h"
+#include "RetrainOutcome.h"
 
 #include <QList>
 #include <QObject>
@@ -81,6 +82,9 @@ public slots:
     void persist(MusicInfo* mi);
     void deleteAllSongs();
     bool reTrainModels();
+    RetrainOutcome guardedReTrainModels();
+    bool undoRetrain();
+    bool canUndoRetrain() const;
     // Stops the background analysis for good (the window's close).
     void shutdown();
     void resetClassifications();

@@ -538,13 +538,26 @@ void SQLiteDAOMusicInfo::updateSong(MusicInfo* mi)
     bindSongRow(update, mi->id(), artistId, genreId, *mi);
     execLogged(update, prefix);
 
-    updateClassification(mi, kArousalAxis, mi->predictedArousal(), mi->arousal());
-    updateClassification(mi, kValenceAxis, mi->predictedValence(), mi->valence());
+    updateClassification(mi->id(), kArousalAxis, mi->predictedArousal(), mi->arousal(), prefix);
+    updateClassification(mi->id(), kValenceAxis, mi->predictedValence(), mi->valence(), prefix);
     transaction.commit();
 }
 
-void SQLiteDAOMusicInfo::updateClassification(const MusicInfo* mi, int axis, double predicted,
-                                              double current)
+bool SQLiteDAOMusicInfo::updateClassifications(const QList<SongValues>& values)
+{
+    const std::lock_guard<std::mutex> lock(mutex);
+    const char* prefix = "[SQLiteDAOMusicInfo::updateClassifications] ";
+    SqlTransaction transaction(connection(), &transactionDepth, prefix);
+    for (const SongValues& v : values) {
+        if (!updateClassification(v.id, kArousalAxis, v.predictedArousal, v.arousal, prefix) ||
+            !updateClassification(v.id, kValenceAxis, v.predictedValence, v.valence, prefix))
+            return false;
+    }
+    return transaction.commit();
+}
+
+bool SQLiteDAOMusicInfo::updateClassification(int id, int axis, double predicted, double current,
+                                              const char* prefix)
 {
     QSqlQuery update = newQuery();
     update.prepare(QStringLiteral(
@@ -552,10 +565,10 @@ void SQLiteDAOMusicInfo::updateClassification(const MusicInfo* mi, int axis, dou
         "user_changed_classification_value = :uc_class_val WHERE id_song = :id_song and "
         "id_axis = :id_axis;"));
     update.bindValue(QStringLiteral(":id_axis"), axis);
-    update.bindValue(QStringLiteral(":id_song"), mi->id());
+    update.bindValue(QStringLiteral(":id_song"), id);
     update.bindValue(QStringLiteral(":class_val"), predicted);
     update.bindValue(QStringLiteral(":uc_class_val"), current);
-    execLogged(update, "[SQLiteDAOMusicInfo::updateSong] ");
+    return execLogged(update, prefix);
 }
 
 void SQLiteDAOMusicInfo::deleteSong(quint64 id)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DAOMusicInfo.h"
+#include "SongValuesFile.h"
 #include "ThreadConnections.h"
 
 #include <QSqlDatabase>
@@ -27,6 +28,9 @@ public:
     void addSong(MusicInfo* mi) override;
     bool hasSong(const QString& fileName) override;
     void updateSong(MusicInfo* mi) override;
+    // Both classification rows of every song listed, in one transaction;
+    // false when it was not stored.
+    bool updateClassifications(const QList<SongValues>& values);
     bool isNewDatabase() override;
     // A new, empty library was written (not only attempted, as on a file
     // that cannot be opened): nothing an earlier library left is anyone's now.
@@ -72,7 +76,8 @@ private:
     int nextSongId();
     bool insertSongRow(const MusicInfo* mi, int id, int artistId, int genreId);
     bool insertClassification(int id, int axis, double predicted, double current);
-    void updateClassification(const MusicInfo* mi, int axis, double predicted, double current);
+    bool updateClassification(int id, int axis, double predicted, double current,
+                              const char* prefix);
 
     // The calling thread's connection, opened on its first use.
     QSqlDatabase connection();

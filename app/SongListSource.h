@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MusicInfo.h"
+#include "RetrainOutcome.h"
 
 #include <QList>
 #include <QObject>
@@ -61,6 +62,13 @@ public slots:
     // Blocks until done; false when no model was trained (the songs then
     // keep their values).
     virtual bool reTrainModels() = 0;
+    // Blocks until done: new models only when they place the songs placed
+    // by hand no worse than the current ones.
+    virtual RetrainOutcome guardedReTrainModels() { return RetrainOutcome(); }
+    // Puts back the models and song values the last kept guarded retraining
+    // replaced; false, nothing changed, when there is nothing to put back.
+    virtual bool undoRetrain() { return false; }
+    virtual bool canUndoRetrain() const { return false; }
 
 signals:
     // The song being played ended by itself.

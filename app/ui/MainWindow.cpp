@@ -146,6 +146,12 @@ void MainWindow::createActions()
     retrainAct = action(tr("Retrain Models"),
                         QStringLiteral("Retrains the MER models used to assign AV values to songs."),
                         &MainWindow::reTrainModel);
+    undoRetrainAct = action(tr("Undo retrain"),
+                            tr("Puts back the models and the songs' values from before the last "
+                               "retrain."),
+                            &MainWindow::undoRetrain);
+    undoRetrainAct->setObjectName(QStringLiteral("undoRetrainAction"));
+    undoRetrainAct->setVisible(false);
     resetLibraryAct = action(QStringLiteral("Reset Music Library"),
                              QStringLiteral("Reset the music library."), &MainWindow::resetMusicLibrary);
     resetClassificationsAct = action(QStringLiteral("Reset All Music Classifications"),
@@ -163,7 +169,8 @@ void MainWindow::createMenus()
     fileMenu = menuBar()->addMenu(tr("&File"));
     fileMenu->addActions({saveAct, exportAct});
     fileMenu->addSeparator();
-    fileMenu->addActions({settingsAct, foldersAct, retrainAct, resetLibraryAct, resetClassificationsAct});
+    fileMenu->addActions({settingsAct, foldersAct, retrainAct, undoRetrainAct, resetLibraryAct,
+                          resetClassificationsAct});
     fileMenu->addSeparator();
     fileMenu->addAction(exitAct);
     helpMenu = menuBar()->addMenu(tr("&Help"));
@@ -343,6 +350,13 @@ void MainWindow::saveSettings()
 void MainWindow::applySwitches(const FeatureSwitches& turned)
 {
     switches = turned;
+    updateUndoRetrain();
+}
+
+void MainWindow::updateUndoRetrain()
+{
+    undoRetrainAct->setVisible(switches.guardedRetrain);
+    undoRetrainAct->setEnabled(switches.guardedRetrain && musicListContainer->canUndoRetrain());
 }
 
 void MainWindow::musicDoubleClicked(MusicInfo* mi)
@@ -464,6 +478,10 @@ void MainWindow::reTrainModel()
                                 "aplication while the operation is performed.")))
         return;
     showNote(QStringLiteral("Retrain in progress. Please wait..."));
+    if (switches.guardedRetrain) {
+        guardedRetrain();
+        return;
+    }
     const QString inProgress = lastNote;
     const bool trained = musicListContainer->reTrainModels();
     // A note the song list left on the way (songs left out) is kept beside.
@@ -471,6 +489,30 @@ void MainWindow::reTrainModel()
     showNote(trained ? QStringLiteral("Retrain finished.") + said
                      : QStringLiteral("Retrain failed: the models could not be trained; every song "
                                       "keeps its values."));
+}
+
+void MainWindow::guardedRetrain()
+{
+    const RetrainOutcome outcome = musicListContainer->guardedReTrainModels();
+    showNote(outcome.message());
+    updateUndoRetrain();
+}
+
+void MainWindow::undoRetrain()
+{
+    if (!musicListContainer->canUndoRetrain()) {
+        updateUndoRetrain();
+        return;
+    }
+    if (!confirm(QStringLiteral("Do you want to undo the last retrain? The models and every song's "
+                                "values from before it will come back.")))
+        return;
+    showNote(musicListContainer->undoRetrain()
+                 ? QStringLiteral(
+                       "Retrain undone: the previous models and every song's values are back.")
+                 : QStringLiteral("Undo retrain failed: the previous models could not be put back; "
+                                  "nothing was changed."));
+    updateUndoRetrain();
 }
 
 QString MainWindow::statisticsReport(int songCount, const QList<int>& quadrantCounts)

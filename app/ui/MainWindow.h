@@ -67,6 +67,7 @@ private slots:
     void exportTPImg();
     void openSettings();
     void reTrainModel();
+    void undoRetrain();
     void showNote(const QString& text);
     void showWarning(const QString& text);
     void makeDemoLibrary();
@@ -80,6 +81,9 @@ private:
     void createMenus();
     void retranslate();
     bool confirm(const QString& question);
+    void guardedRetrain();
+    // Shown with the guarded retraining, enabled while a retraining can be undone.
+    void updateUndoRetrain();
     // With no folder yet, a button in the status bar makes and adds a small
     // library of generated music; nothing is asked on later starts.
     void offerDemoLibrary();
@@ -109,6 +113,7 @@ private:
     QAction* settingsAct = nullptr;
     QAction* foldersAct = nullptr;
     QAction* retrainAct = nullptr;
+    QAction* undoRetrainAct = nullptr;
     QAction* resetLibraryAct = nullptr;
     QAction* resetClassificationsAct = nullptr;
     QAction* exitAct = nullptr;
