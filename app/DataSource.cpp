@@ -520,8 +520,11 @@ bool DataSource::reTrainModels()
     const bool trained = !usable.isEmpty() && MERhandler::retrainModels(usable, &written, &leftOut);
     // New models re-place every song; without them the old ones would only
     // overwrite the corrections.
-    if (written)
+    if (written) {
         repredict(songs);
+        // An undo of a guarded retraining would now put back older models.
+        RetrainStore::forgetPrevious();
+    }
     const int shown = getMusicList().size();
     leftOut += shown - usable.size();
     if (trained && leftOut == 0) {

@@ -400,6 +400,19 @@ private slots:
         QVERIFY(!m_ds->canUndoRetrain());
     }
 
+    void aDamagedKeptCopyIsNotPutBack()
+    {
+        QVERIFY(open(m_agreeing));
+        placeAgreeing();
+        QCOMPARE(m_ds->guardedReTrainModels().verdict, RetrainOutcome::Kept);
+        const Snapshot after = snapshot();
+        QVERIFY(TestFiles::write(RetrainStore::previousDir() + QStringLiteral("values.tsv"),
+                                 "1\t0.5\t0.5\t0.5\n"));
+        QVERIFY(!m_ds->undoRetrain());
+        verifySame(snapshot(), after);
+        QVERIFY(!QFile::exists(QStringLiteral("./resources/mer_data/swap.journal")));
+    }
+
     void fewPlacedSongs_data()
     {
         QTest::addColumn<int>("placed");
