@@ -19,6 +19,7 @@ import=$(pwd)/build-release/bench/bench_import
 curvewright=$(pwd)/build-release/tracker/Curvewright
 resources=$(pwd)/resources
 widgets=$(pwd)/build-release/bench/bench_widgets
+retrain=$(pwd)/build-release/bench/bench_retrain
 models=$(pwd)/resources/mer_data
 cd "$work"
 for minutes in 3 10; do
@@ -53,3 +54,7 @@ rm minute.wav
 echo
 echo "song table (Affectune), 10,000 songs: refill and search keystrokes:"
 QT_QPA_PLATFORM=offscreen "$widgets" 10000
+
+echo
+echo "guarded retraining, 20, 100 and 500 songs placed by hand:"
+"$retrain" 20 100 500
