@@ -62,6 +62,8 @@ void DataSource::forgetLostLibrary()
                       "last one are dropped.";
     TaksPersistenceManager().clearAll();
     MERhandler::removeAllAnalysisFiles();
+    // A swap of models cut short is finished; its song values were the lost library's.
+    RetrainStore::recover([](const QList<SongValues>&) { return true; });
     RetrainStore::forgetPrevious();
 }
 
