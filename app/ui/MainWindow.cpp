@@ -511,7 +511,7 @@ void MainWindow::undoRetrain()
                  ? QStringLiteral(
                        "Retrain undone: the previous models and every song's values are back.")
                  : QStringLiteral("Undo retrain failed: the previous models could not be put back; "
-                                  "nothing was changed."));
+                                  "the log says why."));
     updateUndoRetrain();
 }
 
