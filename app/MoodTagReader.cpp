@@ -1,0 +1,43 @@
+#include "MoodTagReader.h"
+
+#include "MoodTagWriter.h"
+#include "QsLog.h"
+
+#include <taglib/tpropertymap.h>
+
+#include <cmath>
+
+std::optional<MoodTagReader::Mood> MoodTagReader::read(const TagLib::PropertyMap& properties,
+                                                       const QString& fileName)
+{
+    bool arousalPresent = false;
+    bool valencePresent = false;
+    const std::optional<double> arousal =
+        value(properties, MoodTagWriter::kArousalKey, fileName, &arousalPresent);
+    const std::optional<double> valence =
+        value(properties, MoodTagWriter::kValenceKey, fileName, &valencePresent);
+    if (arousal && valence)
+        return Mood{*arousal, *valence};
+    if (arousalPresent != valencePresent)
+        LOG_WARN() << "[MoodTagReader::read] " << fileName
+                   << " carries only one of its arousal and valence tags; both are ignored.";
+    return std::nullopt;
+}
+
+std::optional<double> MoodTagReader::value(const TagLib::PropertyMap& properties, const char* key,
+                                           const QString& fileName, bool* present)
+{
+    const auto found = properties.find(key);
+    *present = found != properties.end() && !found->second.isEmpty();
+    if (!*present)
+        return std::nullopt;
+    const QString text = QString::fromStdString(found->second.front().to8Bit(true)).trimmed();
+    // QString::toDouble reads the C locale's dot, whatever the user's locale.
+    bool ok = false;
+    const double number = text.toDouble(&ok);
+    if (ok && std::isfinite(number) && number >= -1.0 && number <= 1.0)
+        return number;
+    LOG_WARN() << "[MoodTagReader::read] " << fileName << " has " << key << " = " << text
+               << ", not a number from -1 to 1; its mood tags are ignored.";
+    return std::nullopt;
+}
