@@ -7,12 +7,14 @@
 #include <taglib/fileref.h>
 #include <taglib/flacfile.h>
 #include <taglib/id3v2tag.h>
+#include <taglib/infotag.h>
 #include <taglib/mp4file.h>
 #include <taglib/mpegfile.h>
 #include <taglib/oggflacfile.h>
 #include <taglib/opusfile.h>
 #include <taglib/speexfile.h>
 #include <taglib/textidentificationframe.h>
+#include <taglib/tpropertymap.h>
 #include <taglib/vorbisfile.h>
 #include <taglib/wavfile.h>
 #include <taglib/xiphcomment.h>
@@ -70,12 +72,15 @@ bool MoodTagWriter::write(const QString& path, const Values& values, QString* wh
         return false;
     }
     const QByteArray name = QFile::encodeName(path);
-    TagLib::FileRef ref(name.constData(), false);
-    if (ref.isNull()) {
+    TagLib::FileRef ref(name.constData(), true, TagLib::AudioProperties::Fast);
+    if (ref.isNull() || !ref.audioProperties() ||
+        ref.audioProperties()->lengthInMilliseconds() <= 0) {
         *why = QStringLiteral("TagLib cannot read it as a known audio format");
         return false;
     }
-    if (ref.file()->readOnly()) {
+    // Root may write anything, but a file made read-only on purpose stays so.
+    const QFileInfo info(path);
+    if (ref.file()->readOnly() || !info.isWritable() || !info.permission(QFile::WriteOwner)) {
         *why = QStringLiteral("the file is read-only");
         return false;
     }
@@ -97,6 +102,10 @@ bool MoodTagWriter::writeFile(TagLib::File* file, const Values& values)
     }
     if (auto* wav = dynamic_cast<RIFF::WAV::File*>(file)) {
         const ID3v2::Version version = versionOf(wav->ID3v2Tag(), wav->hasID3v2Tag());
+        // Readers take a WAV's ID3v2 tag before its INFO chunk: a new one
+        // starts with what the chunk says, or the title would seem gone.
+        if (!wav->hasID3v2Tag() && wav->hasInfoTag())
+            wav->ID3v2Tag()->setProperties(wav->InfoTag()->properties());
         setId3v2(wav->ID3v2Tag(), values);
         return wav->save(RIFF::WAV::File::ID3v2, File::StripNone, version);
     }
