@@ -210,8 +210,10 @@ void MusicListContainer::updateFilder(QString text)
 {
     QMutexLocker lock(&listMutex);
     const QString error = applySearch(text);
-    if (!error.isEmpty())
+    // The note of a term that was not one goes once the text reads again.
+    if (!error.isEmpty() || searchErrorShown)
         emit statusMessage(error);
+    searchErrorShown = !error.isEmpty();
     notifyMusicListers(true);
 }
 

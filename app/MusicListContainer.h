@@ -132,6 +132,7 @@ private:
     QString filterText;
     bool shuffle = false;
     bool tempoTerms = false;
+    bool searchErrorShown = false;
     bool firstUpdate = true;
     // Whether baseList is the library, so library changes reach it.
     bool baseIsLibrary = true;

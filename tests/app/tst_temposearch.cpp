@@ -69,6 +69,10 @@ private slots:
             << true << words("* bpm<70") << words("Slow Rock") << false;
         QTest::newRow("typing on widens a bound")
             << true << words("bpm<9|bpm<90") << words("Slow Rock") << false;
+        QTest::newRow("one bad term after another")
+            << true << words("bpm>abc|bpm>") << QStringList() << true;
+        QTest::newRow("bad term deleted")
+            << true << words("rock bpm>x|rock ") << words("Slow Rock|Mid Rock") << false;
         QTest::newRow("typing a range")
             << true << words("bpm:|bpm:1|bpm:10|bpm:100-|bpm:100-1|bpm:100-13|bpm:100-130")
             << words("Fast Pop") << false;
@@ -106,12 +110,15 @@ private slots:
             rig.list.updateFilder(text);
         }
         QCOMPARE(rig.shown(), expected);
-        // The last edit's note: a bad term is named, with what a good one looks like.
-        QCOMPARE(notes.size() > before, error);
+        // The last edit's note: a bad term is named, with what a good one
+        // looks like; a note shown before is taken away by a good search.
+        const QString note = notes.size() > before ? notes.last().first().toString() : QString();
+        QCOMPARE(!note.isEmpty(), error);
         if (error) {
-            const QString note = notes.last().first().toString();
             QVERIFY2(note.contains(edits.last().split(QLatin1Char(' ')).last()), qPrintable(note));
             QVERIFY(note.contains(QLatin1String("bpm:100-130")));
+        } else if (!notes.isEmpty()) {
+            QCOMPARE(notes.last().first().toString(), QString());
         }
     }
 
