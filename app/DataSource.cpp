@@ -295,7 +295,10 @@ void DataSource::addMis(MusicInfoList processedMiList)
             delete mi;
         } else {
             songs.append(mi);
-            writeMoodTags(mi);
+            // Only an analysis that worked gives the song its tempo: the
+            // placeholders of one that failed must not pass for its mood.
+            if (mi->hasTempo())
+                writeMoodTags(mi);
             ++count;
         }
     }
