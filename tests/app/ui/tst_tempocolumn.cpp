@@ -110,6 +110,13 @@ class TestTempoColumn : public QObject
         }
     }
 
+    int storedSongs()
+    {
+        const MusicInfoList songs = m_dao->getAllSongs();
+        qDeleteAll(songs);
+        return songs.size();
+    }
+
     static bool hasTempoTable()
     {
         return !DatabaseFixture::rows(
@@ -192,12 +199,12 @@ private slots:
         QVERIFY(!m_dao->isNewDatabase());
         QVERIFY(m_dao->keepTempos());
         QVERIFY(hasTempoTable());
-        QCOMPARE(m_dao->getAllSongs().size(), 4);
+        QCOMPARE(storedSongs(), 4);
         QCOMPARE(DatabaseFixture::count(QStringLiteral("continuous_classification_values")), 8);
         QCOMPARE(DatabaseFixture::count(QStringLiteral("db_info")), 1);
         m_dao.reset(new SQLiteDAOMusicInfo);
         QVERIFY(!m_dao->isNewDatabase());
-        QCOMPARE(m_dao->getAllSongs().size(), 4);
+        QCOMPARE(storedSongs(), 4);
     }
 
     // A row kept for a number another file holds now is not that file's tempo.
