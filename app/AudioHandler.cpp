@@ -73,10 +73,10 @@ void AudioHandler::setDefaultReadsMoodTags(bool reads)
     defaultReadsMoodTags() = reads;
 }
 
-void AudioHandler::readMoodTags(const TagLib::PropertyMap& properties)
+void AudioHandler::readMoodTags(TagLib::File* file)
 {
     if (readsMoodTags)
-        taggedMood = MoodTagReader::read(properties, musicInfo->fileName());
+        taggedMood = MoodTagReader::read(file, musicInfo->fileName());
 }
 
 // The values the user gave the song before, kept in its file: they are its
@@ -244,7 +244,7 @@ void AudioHandler::loadTags()
             metaData.insert(QString::fromLatin1(key),
                             it->second.isEmpty() ? QString() : fromTagLib(it->second.front()));
     }
-    readMoodTags(props);
+    readMoodTags(file.file());
     tagTotalMs = file.audioProperties()->lengthInMilliseconds();
     songMetaDataChanged();
 }

@@ -15,7 +15,7 @@
 #include <optional>
 
 namespace TagLib {
-class PropertyMap;
+class File;
 }
 
 namespace Phonon {
@@ -100,7 +100,7 @@ private slots:
 
 private:
     void createPlayer();
-    void readMoodTags(const TagLib::PropertyMap& properties);
+    void readMoodTags(TagLib::File* file);
     void applyTaggedMood();
 
     bool playing = false;

@@ -3,6 +3,7 @@
 #include "MoodTagWriter.h"
 #include "QsLog.h"
 
+#include <taglib/mp4file.h>
 #include <taglib/tpropertymap.h>
 
 #include <cmath>
@@ -22,6 +23,21 @@ std::optional<MoodTagReader::Mood> MoodTagReader::read(const TagLib::PropertyMap
         LOG_WARN() << "[MoodTagReader::read] " << fileName
                    << " carries only one of its arousal and valence tags; both are ignored.";
     return std::nullopt;
+}
+
+std::optional<MoodTagReader::Mood> MoodTagReader::read(TagLib::File* file, const QString& fileName)
+{
+    TagLib::PropertyMap properties = file->properties();
+    if (auto* mp4 = dynamic_cast<TagLib::MP4::File*>(file)) {
+        if (mp4->tag()) {
+            for (const char* key : {MoodTagWriter::kArousalKey, MoodTagWriter::kValenceKey}) {
+                const TagLib::String atom = TagLib::String("----:com.apple.iTunes:") + key;
+                if (mp4->tag()->contains(atom))
+                    properties.replace(key, mp4->tag()->item(atom).toStringList());
+            }
+        }
+    }
+    return read(properties, fileName);
 }
 
 std::optional<double> MoodTagReader::value(const TagLib::PropertyMap& properties, const char* key,

@@ -5,8 +5,9 @@
 #include <optional>
 
 namespace TagLib {
+class File;
 class PropertyMap;
-}
+} // namespace TagLib
 
 // The arousal and valence a file carries in its AFFECTUNE_AROUSAL and
 // AFFECTUNE_VALENCE tags, as MoodTagWriter writes them, read from the
@@ -24,6 +25,9 @@ public:
     // decimals, whatever the locale); none otherwise. A tag present but not
     // usable gets a log line naming `fileName`; a file with neither is quiet.
     static std::optional<Mood> read(const TagLib::PropertyMap& properties, const QString& fileName);
+    // The same from a file's properties, with an MP4 file's freeform atoms,
+    // which TagLib leaves out of them.
+    static std::optional<Mood> read(TagLib::File* file, const QString& fileName);
 
 private:
     static std::optional<double> value(const TagLib::PropertyMap& properties, const char* key,

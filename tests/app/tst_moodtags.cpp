@@ -5,6 +5,7 @@
 #include "CommaLocale.h"
 #include "LogCapture.h"
 #include "MoodTagQueue.h"
+#include "MoodTagReader.h"
 #include "MoodTagWriter.h"
 #include "TaggedFiles.h"
 
@@ -19,6 +20,7 @@
 #include <taglib/id3v1tag.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/infotag.h>
+#include <taglib/mp4file.h>
 #include <taglib/mpegfile.h>
 #include <taglib/textidentificationframe.h>
 #include <taglib/tpropertymap.h>
@@ -39,7 +41,15 @@ QMap<QString, QStringList> properties(const QString& path)
     QMap<QString, QStringList> map;
     if (ref.isNull())
         return map;
-    const TagLib::PropertyMap props = ref.file()->properties();
+    TagLib::PropertyMap props = ref.file()->properties();
+    // TagLib leaves an MP4's freeform atoms out of its properties.
+    if (auto* mp4 = dynamic_cast<TagLib::MP4::File*>(ref.file())) {
+        for (const char* key : {"AFFECTUNE_AROUSAL", "AFFECTUNE_VALENCE"}) {
+            const TagLib::String atom = TagLib::String("----:com.apple.iTunes:") + key;
+            if (mp4->tag()->contains(atom))
+                props.replace(key, mp4->tag()->item(atom).toStringList());
+        }
+    }
     for (const auto& entry : props) {
         QStringList values;
         for (const TagLib::String& value : entry.second)
@@ -141,8 +151,10 @@ private slots:
         const QString path = fixture(format, QStringLiteral("first"));
         QVERIFY2(!path.isEmpty(), "the fixture could not be made");
         QMap<QString, QStringList> before = properties(path);
-        QCOMPARE(before.value(QStringLiteral("TITLE")),
-                 QStringList{QStringLiteral("Song of first")});
+        // (TagLib reads no title from an AIFF's NAME chunk.)
+        if (format != QLatin1String("aiff"))
+            QCOMPARE(before.value(QStringLiteral("TITLE")),
+                     QStringList{QStringLiteral("Song of first")});
         QVERIFY(!before.contains(QStringLiteral("AFFECTUNE_AROUSAL")));
         const QByteArray audio = audioOf(format, path);
         QVERIFY(audio.size() > 1000);
@@ -169,6 +181,15 @@ private slots:
         QCOMPARE(after, before);
         QCOMPARE(extrasOf(format, path), extras);
         QCOMPARE(audioOf(format, path), audio);
+        // What an import reads back.
+        {
+            const QByteArray name = QFile::encodeName(path);
+            TagLib::FileRef ref(name.constData(), false);
+            const std::optional<MoodTagReader::Mood> mood = MoodTagReader::read(ref.file(), path);
+            QVERIFY(mood);
+            QCOMPARE(mood->arousal, 0.25);
+            QCOMPARE(mood->valence, -0.125);
+        }
 
         // Written again: the values replaced, not added beside the old ones.
         QVERIFY2(MoodTagWriter::write(path, kSecond, &why), qPrintable(why));

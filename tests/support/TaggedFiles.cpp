@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QtEndian>
 
 #include <sndfile.h>
@@ -68,6 +69,24 @@ bool makeMp3(const QString& path, const QString& title)
     return made;
 }
 
+// AAC in an MP4 container by ffmpeg, with its own title and artist atoms.
+bool makeM4a(const QString& path, const QString& title)
+{
+    const QString wav = path + QStringLiteral(".wav");
+    bool made = AudioFixtures::writeWav(wav, tone(), 44100);
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y"),
+                  QStringLiteral("-i"), wav, QStringLiteral("-c:a"), QStringLiteral("aac"),
+                  QStringLiteral("-metadata"), QStringLiteral("title=") + title,
+                  QStringLiteral("-metadata"), QStringLiteral("artist=") + QLatin1String(kArtist),
+                  path});
+    made = made && ffmpeg.waitForFinished(60000) && ffmpeg.exitStatus() == QProcess::NormalExit &&
+           ffmpeg.exitCode() == 0;
+    QFile::remove(wav);
+    return made;
+}
+
 int sndfileFormat(const QString& format)
 {
     if (format == QLatin1String("flac"))
@@ -78,6 +97,8 @@ int sndfileFormat(const QString& format)
         return SF_FORMAT_OGG | SF_FORMAT_OPUS;
     if (format == QLatin1String("wav"))
         return SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    if (format == QLatin1String("aiff"))
+        return SF_FORMAT_AIFF | SF_FORMAT_PCM_16;
     return 0;
 }
 
@@ -137,6 +158,26 @@ QByteArray flacFrames(const QByteArray& bytes)
     return last && at < bytes.size() ? bytes.mid(at) : QByteArray();
 }
 
+// The content of the first chunk or atom of type `id`, walking a list of
+// them from `at`, each with a 4-byte size (the byte order given) and type.
+QByteArray findChunk(const QByteArray& bytes, int at, const char* id, bool bigEndian,
+                     bool sizeCountsHeader)
+{
+    while (at + 8 <= bytes.size()) {
+        const quint32 raw =
+            bigEndian ? qFromBigEndian<quint32>(bytes.constData() + at + (sizeCountsHeader ? 0 : 4))
+                      : qFromLittleEndian<quint32>(bytes.constData() + at + 4);
+        const int size = int(raw);
+        if (size < 0 || (sizeCountsHeader && size < 8))
+            return {};
+        const int type = sizeCountsHeader ? at + 4 : at;
+        if (bytes.mid(type, 4) == id)
+            return sizeCountsHeader ? bytes.mid(at + 8, size - 8) : bytes.mid(at + 8, size);
+        at += sizeCountsHeader ? size : 8 + size + (size & 1);
+    }
+    return {};
+}
+
 QByteArray wavData(const QByteArray& bytes)
 {
     if (!bytes.startsWith("RIFF") || bytes.mid(8, 4) != "WAVE")
@@ -155,14 +196,17 @@ QByteArray wavData(const QByteArray& bytes)
 
 QStringList formats()
 {
-    return {QStringLiteral("mp3"), QStringLiteral("flac"), QStringLiteral("ogg"),
-            QStringLiteral("opus"), QStringLiteral("wav")};
+    return {QStringLiteral("mp3"),  QStringLiteral("flac"), QStringLiteral("ogg"),
+            QStringLiteral("opus"), QStringLiteral("wav"),  QStringLiteral("aiff"),
+            QStringLiteral("m4a")};
 }
 
 bool make(const QString& format, const QString& path, const QString& title)
 {
     if (format == QLatin1String("mp3"))
         return makeMp3(path, title);
+    if (format == QLatin1String("m4a"))
+        return makeM4a(path, title);
     return sndfileFormat(format) != 0 && makeWithSndfile(format, path, title);
 }
 
@@ -175,6 +219,10 @@ QByteArray audioBytes(const QString& format, const QString& path)
         return flacFrames(bytes);
     if (format == QLatin1String("wav"))
         return wavData(bytes);
+    if (format == QLatin1String("aiff") && bytes.startsWith("FORM") && bytes.mid(8, 4) == "AIFF")
+        return findChunk(bytes, 12, "SSND", true, false);
+    if (format == QLatin1String("m4a"))
+        return findChunk(bytes, 0, "mdat", true, true);
     return {};
 }
 
