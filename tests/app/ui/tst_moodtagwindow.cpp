@@ -25,6 +25,7 @@
 #include <taglib/fileref.h>
 #include <taglib/tpropertymap.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -196,6 +197,32 @@ private slots:
         rightClickRow(table()->rowOf(song), QStringLiteral("Edit AV"));
         QCOMPARE(song->arousal(), 0.125);
         QCOMPARE(moodOf(file), before);
+    }
+
+    // At the next start the tempos come from the library: the caches they
+    // were found in are gone by then.
+    void temposComeBackAtTheNextStart()
+    {
+        QStringList shown;
+        for (int row = 0; row < 2; ++row)
+            shown << QString::number(qRound(table()->songAt(row)->tempo()));
+        std::sort(shown.begin(), shown.end());
+        m_window.reset();
+        QVERIFY(QDir(QStringLiteral("resources/mer_data/song_data_cache")).removeRecursively());
+        QVERIFY(QDir().mkpath(QStringLiteral("resources/mer_data/song_data_cache")));
+
+        m_window.reset(new MainWindow);
+        m_window->setupViews();
+        QTRY_COMPARE_WITH_TIMEOUT(table()->rowCount(), 2, 30000);
+        QAbstractItemModel* model = table()->tableView()->model();
+        const auto tempoTexts = [model] {
+            QStringList texts;
+            for (int row = 0; row < model->rowCount(); ++row)
+                texts << model->index(row, SongTableModel::TempoColumn).data().toString();
+            std::sort(texts.begin(), texts.end());
+            return texts;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(tempoTexts(), shown, 10000);
     }
 };
 
