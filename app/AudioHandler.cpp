@@ -19,6 +19,8 @@
 #include <taglib/fileref.h>
 #include <taglib/tpropertymap.h>
 
+#include <atomic>
+
 namespace {
 
 const QString kPlaceholder = QStringLiteral("ND");
@@ -35,6 +37,12 @@ void sendToTrackingClient(const QString& job)
     // Null once the client has been terminated: the job is then dropped.
     if (TIRProcessSingleton* client = TIRProcessSingleton::getInstance())
         client->sendJob(job);
+}
+
+std::atomic<bool>& defaultReadsMoodTags()
+{
+    static std::atomic<bool> reads{false};
+    return reads;
 }
 
 TrackingJobSender& defaultSender()
@@ -58,6 +66,30 @@ void AudioHandler::setDefaultMoodAnalysis(SongMoodAnalysisFactory factory)
 void AudioHandler::setDefaultTrackingJobSender(TrackingJobSender sender)
 {
     defaultSender() = std::move(sender);
+}
+
+void AudioHandler::setDefaultReadsMoodTags(bool reads)
+{
+    defaultReadsMoodTags() = reads;
+}
+
+void AudioHandler::readMoodTags(TagLib::File* file)
+{
+    if (readsMoodTags)
+        taggedMood = MoodTagReader::read(file, musicInfo->fileName());
+}
+
+// The values the user gave the song before, kept in its file: they are its
+// current ones, beside the prediction of this analysis.
+void AudioHandler::applyTaggedMood()
+{
+    if (!taggedMood)
+        return;
+    LOG_INFO() << "[AudioHandler::applyTaggedMood] " << musicInfo->fileName()
+               << " carries its arousal and valence: " << taggedMood->arousal << ", "
+               << taggedMood->valence;
+    musicInfo->setArousal(taggedMood->arousal);
+    musicInfo->setValence(taggedMood->valence);
 }
 
 QString AudioHandler::trackingJob(const MusicInfo& mi)
@@ -85,7 +117,8 @@ AudioHandler::AudioHandler(MusicInfo* mi) : musicInfo(mi)
 AudioHandler::AudioHandler(QString fileName, int id)
     : metaDataDone(false), musicInfo(new MusicInfo(id, kPlaceholder, kPlaceholder, kPlaceholder,
                                                    kPlaceholder, kPlaceholder, fileName, 0, 0, 0)),
-      analysisFactory(defaultAnalysis()), jobSender(defaultSender())
+      analysisFactory(defaultAnalysis()), jobSender(defaultSender()),
+      readsMoodTags(defaultReadsMoodTags())
 {
     // TagLib needs no media object; reading later keeps the contract that the
     // record arrives through the event loop, after the caller has connected.
@@ -211,6 +244,7 @@ void AudioHandler::loadTags()
             metaData.insert(QString::fromLatin1(key),
                             it->second.isEmpty() ? QString() : fromTagLib(it->second.front()));
     }
+    readMoodTags(file.file());
     tagTotalMs = file.audioProperties()->lengthInMilliseconds();
     songMetaDataChanged();
 }
@@ -241,6 +275,7 @@ void AudioHandler::songMetaDataChanged()
         analysis->predictMood();
     musicInfo->setPredictedArousal(musicInfo->arousal());
     musicInfo->setPredictedValence(musicInfo->valence());
+    applyTaggedMood();
 
     // The receiver may store the record and set its id, which the job carries.
     emit gotReady(musicInfo);

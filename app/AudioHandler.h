@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MoodTagReader.h"
 #include "MusicInfo.h"
 #include "SongMoodAnalysis.h"
 
@@ -11,6 +12,11 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+
+namespace TagLib {
+class File;
+}
 
 namespace Phonon {
 class MediaObject;
@@ -54,6 +60,10 @@ public:
     // the default job sender is the tracking service client.
     static void setDefaultMoodAnalysis(SongMoodAnalysisFactory factory);
     static void setDefaultTrackingJobSender(TrackingJobSender sender);
+    // Whether tag readers made from now on take the arousal and valence a
+    // file carries in its mood tags as the song's current values (the
+    // prediction still runs and gives the predicted ones). Any thread.
+    static void setDefaultReadsMoodTags(bool reads);
     // The same for this handler only; before control returns to the event loop.
     void setMoodAnalysis(SongMoodAnalysisFactory factory) { analysisFactory = std::move(factory); }
     void setTrackingJobSender(TrackingJobSender sender) { jobSender = std::move(sender); }
@@ -90,6 +100,8 @@ private slots:
 
 private:
     void createPlayer();
+    void readMoodTags(TagLib::File* file);
+    void applyTaggedMood();
 
     bool playing = false;
     Phonon::MediaObject* mediaObject = nullptr;
@@ -105,4 +117,6 @@ private:
     bool reported = false;
     SongMoodAnalysisFactory analysisFactory;
     TrackingJobSender jobSender;
+    bool readsMoodTags = false;
+    std::optional<MoodTagReader::Mood> taggedMood;
 };

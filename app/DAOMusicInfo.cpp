@@ -29,3 +29,18 @@ bool DAOMusicInfo::isNewDatabase()
 void DAOMusicInfo::deleteAllSongs() {}
 
 void DAOMusicInfo::deleteSong(quint64) {}
+
+bool DAOMusicInfo::keepTempos()
+{
+    return false;
+}
+
+QHash<int, double> DAOMusicInfo::getTempos()
+{
+    return {};
+}
+
+bool DAOMusicInfo::storeTempos(const QList<TempoTable::Row>&)
+{
+    return false;
+}

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "MusicInfo.h"
+#include "TempoTable.h"
+
+#include <QHash>
 
 #include <QObject>
 
@@ -27,4 +30,12 @@ public:
     virtual bool isNewDatabase();
     virtual void deleteAllSongs();
     virtual void deleteSong(quint64 id);
+
+    // Songs' tempos, once asked for: keepTempos makes their table, after
+    // which every song added keeps its tempo there too. False when the
+    // table cannot be made.
+    virtual bool keepTempos();
+    // Tempo by song id, of the songs that have one stored.
+    virtual QHash<int, double> getTempos();
+    virtual bool storeTempos(const QList<TempoTable::Row>& rows);
 };

@@ -4,12 +4,14 @@
 #include "DiskIOBot.h"
 #include "GuardedRetrain.h"
 #include "MERhandler.h"
+#include "MoodTagQueue.h"
 #include "MusicInfoDisplayer.h"
 #include "QsLog.h"
 #include "RetrainStore.h"
 #include "SQLiteDAOMusicInfo.h"
 #include "TIRProcessSingleton.h"
 #include "TaksPersistenceManager.h"
+#include "TempoLoader.h"
 #include "TrackingJob.h"
 
 #include <QCoreApplication>
@@ -86,6 +88,8 @@ DataSource::~DataSource()
     if (player)
         delete player.data();
     stopWork();
+    stopTempoLoader();
+    setMoodTagsWritten(false);
     // Batches already queued to us are ours to delete.
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     delete ioBot;
@@ -119,8 +123,11 @@ void DataSource::IOBotStarted()
     if (!dao->isNewDatabase()) {
         qDeleteAll(songs);
         songs = dao->getAllSongs();
+        libraryLoaded = true;
         removeStrayImages();
         emit newMusicsAvailable();
+        if (tempoShown)
+            loadTempos();
         resumeImport();
         return;
     }
@@ -296,6 +303,10 @@ void DataSource::addMis(MusicInfoList processedMiList)
             delete mi;
         } else {
             songs.append(mi);
+            // Only an analysis that worked gives the song its tempo: the
+            // placeholders of one that failed must not pass for its mood.
+            if (mi->hasTempo())
+                writeMoodTags(mi);
             ++count;
         }
     }
@@ -417,6 +428,79 @@ void DataSource::tooglePlayPause()
 void DataSource::persist(MusicInfo* mi)
 {
     dao->updateSong(mi);
+    writeMoodTags(mi);
+}
+
+void DataSource::setTempoShown(bool shown)
+{
+    if (shown == tempoShown)
+        return;
+    tempoShown = shown;
+    if (!shown || !dao->isUsable())
+        return;
+    // From now on songs analysed keep their tempo in the library.
+    dao->keepTempos();
+    if (libraryLoaded)
+        loadTempos();
+}
+
+void DataSource::loadTempos()
+{
+    if (!tempoLoader) {
+        tempoLoader = new TempoLoader(dao);
+        tempoLoader->moveToThread(&tempoThread);
+        connect(tempoLoader, &TempoLoader::loaded, this, &DataSource::temposLoaded);
+        tempoThread.start();
+    }
+    QList<TempoTable::Row> wanted;
+    for (const MusicInfo* mi : qAsConst(songs))
+        if (mi->id() >= 0 && !mi->hasTempo())
+            wanted.append({mi->id(), mi->fileName(), 0.0});
+    TempoLoader* loader = tempoLoader;
+    QMetaObject::invokeMethod(
+        loader, [loader, wanted] { loader->load(wanted); }, Qt::QueuedConnection);
+}
+
+void DataSource::temposLoaded(QHash<int, double> tempos)
+{
+    int given = 0;
+    for (MusicInfo* mi : qAsConst(songs)) {
+        const auto found = tempos.constFind(mi->id());
+        if (found != tempos.constEnd() && !mi->hasTempo()) {
+            mi->setTempo(*found);
+            ++given;
+        }
+    }
+    if (given > 0)
+        emit songListUpdated();
+}
+
+void DataSource::stopTempoLoader()
+{
+    if (!tempoLoader)
+        return;
+    tempoThread.requestInterruption();
+    tempoThread.quit();
+    tempoThread.wait();
+    delete tempoLoader;
+    tempoLoader = nullptr;
+}
+
+void DataSource::setMoodTagsWritten(bool written)
+{
+    AudioHandler::setDefaultReadsMoodTags(written);
+    if (written && !tagQueue)
+        tagQueue = new MoodTagQueue();
+    if (!written && tagQueue) {
+        delete tagQueue;
+        tagQueue = nullptr;
+    }
+}
+
+void DataSource::writeMoodTags(const MusicInfo* mi)
+{
+    if (tagQueue && mi->id() >= 0)
+        tagQueue->enqueue(mi->fileName(), {mi->tempo(), mi->arousal(), mi->valence()});
 }
 
 void DataSource::audioHandlerFinished()

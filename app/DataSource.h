@@ -4,12 +4,16 @@
 #include "SongListSource.h"
 #include "SongValuesFile.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QStringList>
+#include <QThread>
 
 class AudioHandler;
 class DiskIOBot;
+class MoodTagQueue;
+class TempoLoader;
 class MusicInfoDisplayer;
 class QTimer;
 class SQLiteDAOMusicInfo;
@@ -43,6 +47,10 @@ public:
     QString startupNotice() const override;
     // Stops the worker and waits for its loop to end; idempotent.
     void stopWork() override;
+    void setTempoShown(bool shown) override;
+    void setMoodTagsWritten(bool written) override;
+    // The writer of the files' mood tags while they are written, else null.
+    MoodTagQueue* moodTagQueue() const { return tagQueue; }
 
 signals:
     void hasNewTask(QString task);
@@ -73,6 +81,7 @@ private slots:
     void isWorkingSlot(bool isWorking, int min_left);
     void workerDone(int tasksTaken);
     void trackingWathDogTimeout();
+    void temposLoaded(QHash<int, double> tempos);
 
 private:
     void forgetLostLibrary();
@@ -93,6 +102,10 @@ private:
     MusicInfoList trainableSongs() const;
     void removeStrayImages();
     int tracksLeft() const;
+    void loadTempos();
+    void stopTempoLoader();
+    // Queues the song's tempo and current values for its file.
+    void writeMoodTags(const MusicInfo* mi);
 
     MusicInfoList songs;
     QPointer<AudioHandler> player;
@@ -110,4 +123,9 @@ private:
     // Songs whose files vanished before they were read, since the last report.
     int goneSongs = 0;
     ImportMark importMark;
+    bool tempoShown = false;
+    bool libraryLoaded = false;
+    QThread tempoThread;
+    TempoLoader* tempoLoader = nullptr;
+    MoodTagQueue* tagQueue = nullptr;
 };

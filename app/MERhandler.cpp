@@ -78,7 +78,31 @@ bool MERhandler::predictMood()
     m_song->setArousal(arousal);
     m_song->setValence(valence);
     adoptDecodedLength();
+    adoptTempo();
     return true;
+}
+
+void MERhandler::adoptTempo()
+{
+    const double bpm = tempoOf(m_record);
+    if (bpm > 0.0)
+        m_song->setTempo(bpm);
+}
+
+double MERhandler::tempoOf(const song_data& record)
+{
+    if (record.windowed != 0 || record.vectors.size() != 1 || record.vectors.front().empty())
+        return 0.0;
+    const double bpm = record.vectors.front().back();
+    // A file the tracker could not read gives 0; a damaged cache anything.
+    return std::isfinite(bpm) && bpm > 0.0 && bpm < 1000.0 ? bpm : 0.0;
+}
+
+double MERhandler::cachedTempo(int id)
+{
+    if (id < 0 || !QFile::exists(cacheFilePath(id)))
+        return 0.0;
+    return tempoOf(loadFeatureCache(id));
 }
 
 // A header can announce what the file does not hold (a Xing frame count that

@@ -55,6 +55,11 @@ public:
     // The cached records of all ids in order, or none as soon as one is
     // missing or unreadable.
     static std::vector<Sentio::song_data> loadFeatureCaches(QList<int> ids);
+    // The tempo (beats per minute) a whole-song record ends with; 0 when the
+    // record holds none (windowed, empty, or a value no tempo can have).
+    static double tempoOf(const Sentio::song_data& record);
+    // The tempo in the cache file of `id`; 0 when there is none to read.
+    static double cachedTempo(int id);
     // Retrains one model from one value per song; records come from the
     // cache or are extracted. False when any song gave no record (the others
     // are still used) or when the library fails. `trainedOn`, when given,
@@ -80,6 +85,7 @@ private:
     enum class Extraction { NotTried, Done, Failed };
 
     bool extractRecord();
+    void adoptTempo();
     void adoptDecodedLength();
 
     MusicInfo* m_song;

@@ -209,23 +209,46 @@ void MusicListContainer::useLibraryAsBase()
 void MusicListContainer::updateFilder(QString text)
 {
     QMutexLocker lock(&listMutex);
-    applySearch(text);
+    const QString error = applySearch(text);
+    // The note of a term that was not one goes once the text reads again.
+    if (!error.isEmpty() || searchErrorShown)
+        emit statusMessage(error);
+    searchErrorShown = !error.isEmpty();
     notifyMusicListers(true);
 }
 
-void MusicListContainer::applySearch(const QString& text)
+void MusicListContainer::setTempoShown(bool shown)
 {
-    const SongSearch search(text);
+    QMutexLocker lock(&listMutex);
+    dataSource->setTempoShown(shown);
+    if (shown == tempoTerms)
+        return;
+    tempoTerms = shown;
+    // The same text read anew: its bpm words change meaning.
+    applySearch(filterText, true);
+    notifyMusicListers(true);
+}
+
+void MusicListContainer::setMoodTagsWritten(bool written)
+{
+    dataSource->setMoodTagsWritten(written);
+}
+
+QString MusicListContainer::applySearch(const QString& text, bool fromBase)
+{
+    const SongSearch search(text, tempoTerms);
     if (search.isLibraryWide()) {
         useLibraryAsBase();
         shownList = search.filter(baseList);
-    } else if (SongSearch::extends(text, filterText)) {
+    } else if (!fromBase && !search.hasTempoTerms() && SongSearch::extends(text, filterText)) {
+        // (A tempo term typed on may take songs in: bpm<9, then bpm<90.)
         // Typing on can only take songs away.
         shownList = search.filter(shownList);
     } else {
         shownList = search.filter(baseList);
     }
     filterText = text;
+    return search.error();
 }
 
 void MusicListContainer::forgetSongs(MusicInfoList songs)

@@ -54,6 +54,11 @@ public:
     QString startupNotice() const;
     int blacklistedCount() const;
 
+    // The search's bpm terms and the songs' tempos, on or off.
+    void setTempoShown(bool shown);
+    // Tags written into the files and read on import, on or off.
+    void setMoodTagsWritten(bool written);
+
     MusicInfo* currentSong() const;
     bool isPlaying() const;
     // True when no song is loaded.
@@ -114,7 +119,9 @@ private:
     MusicInfoList fetchLibrary() const;
     void useLibraryAsBase();
     void showPlaylist(const MusicInfoList& playlist);
-    void applySearch(const QString& text);
+    // The error of a tempo term that is not one, or empty.
+    // fromBase: filter the base list even when text extends the last one.
+    QString applySearch(const QString& text, bool fromBase = false);
     // Puts a song moved on both axes back and stores it; true when it moved.
     bool resetIfMoved(MusicInfo* mi);
     MusicInfo* nextSong() const;
@@ -128,6 +135,8 @@ private:
     QList<UpdatableMusicLister*> listers;
     QString filterText;
     bool shuffle = false;
+    bool tempoTerms = false;
+    bool searchErrorShown = false;
     bool firstUpdate = true;
     // Whether baseList is the library, so library changes reach it.
     bool baseIsLibrary = true;

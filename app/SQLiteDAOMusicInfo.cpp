@@ -193,6 +193,7 @@ SQLiteDAOMusicInfo::SQLiteDAOMusicInfo()
         notice = QStringLiteral("The library file resources/mood.db is read-only: changes may not "
                                 "be saved.");
     }
+    tempoTable = opened && TempoTable::exists(connection());
 }
 
 QString SQLiteDAOMusicInfo::unreadableNotice(const QString& why)
@@ -423,8 +424,42 @@ void SQLiteDAOMusicInfo::addSong(MusicInfo* mi)
     if (insertSongRow(mi, newId, artistId, genreId) &&
         insertClassification(newId, kArousalAxis, mi->predictedArousal(), mi->arousal()) &&
         insertClassification(newId, kValenceAxis, mi->predictedValence(), mi->valence()) &&
-        transaction.commit())
+        insertTempo(mi, newId) && transaction.commit())
         mi->setId(newId);
+}
+
+bool SQLiteDAOMusicInfo::insertTempo(const MusicInfo* mi, int id)
+{
+    if (!tempoTable || !mi->hasTempo())
+        return true;
+    return TempoTable::store(connection(), {{id, mi->fileName(), mi->tempo()}},
+                             "[SQLiteDAOMusicInfo::addSong] ");
+}
+
+bool SQLiteDAOMusicInfo::keepTempos()
+{
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (!tempoTable)
+        tempoTable = TempoTable::create(connection(), "[SQLiteDAOMusicInfo::keepTempos] ");
+    return tempoTable;
+}
+
+QHash<int, double> SQLiteDAOMusicInfo::getTempos()
+{
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (!tempoTable)
+        return {};
+    return TempoTable::read(connection(), "[SQLiteDAOMusicInfo::getTempos] ");
+}
+
+bool SQLiteDAOMusicInfo::storeTempos(const QList<TempoTable::Row>& rows)
+{
+    const std::lock_guard<std::mutex> lock(mutex);
+    const char* prefix = "[SQLiteDAOMusicInfo::storeTempos] ";
+    if (!tempoTable)
+        return false;
+    SqlTransaction transaction(connection(), &transactionDepth, prefix);
+    return TempoTable::store(connection(), rows, prefix) && transaction.commit();
 }
 
 bool SQLiteDAOMusicInfo::hasSong(const QString& fileName)
@@ -585,6 +620,8 @@ void SQLiteDAOMusicInfo::deleteSong(quint64 id)
         remove.bindValue(QStringLiteral(":id"), id);
         execLogged(remove, prefix);
     }
+    if (tempoTable)
+        TempoTable::remove(connection(), qint64(id), prefix);
     transaction.commit();
 }
 
@@ -595,5 +632,7 @@ void SQLiteDAOMusicInfo::deleteAllSongs()
     SqlTransaction transaction(connection(), &transactionDepth, prefix);
     execLogged(QStringLiteral("DELETE FROM songs;"), prefix);
     execLogged(QStringLiteral("DELETE FROM continuous_classification_values;"), prefix);
+    if (tempoTable)
+        TempoTable::remove(connection(), -1, prefix);
     transaction.commit();
 }

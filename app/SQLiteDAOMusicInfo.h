@@ -47,6 +47,9 @@ public:
     QString startupNotice() const { return notice; }
     void deleteAllSongs() override;
     void deleteSong(quint64 id) override;
+    bool keepTempos() override;
+    QHash<int, double> getTempos() override;
+    bool storeTempos(const QList<TempoTable::Row>& rows) override;
 
     // 1, -1 or 0 as a is above, below or equal to b, comparing the
     // dot-separated parts both have as numbers: "0.1" equals "0.1.5",
@@ -78,6 +81,8 @@ private:
     bool insertClassification(int id, int axis, double predicted, double current);
     bool updateClassification(int id, int axis, double predicted, double current,
                               const char* prefix);
+    // The song's tempo row, when the library keeps tempos and it has one.
+    bool insertTempo(const MusicInfo* mi, int id);
 
     // The calling thread's connection, opened on its first use.
     QSqlDatabase connection();
@@ -94,6 +99,8 @@ private:
     bool usable = true;
     bool opened;
     bool created;
+    // Whether the file holds the tempo table (made by keepTempos).
+    bool tempoTable = false;
     ThreadConnections connections;
     // Transaction scopes open under the mutex: look-ups join their caller's.
     int transactionDepth = 0;

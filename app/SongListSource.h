@@ -44,6 +44,10 @@ public:
     // Ends the background work for good, waiting for it; before the window
     // stops the tracking client, which the work may still be using.
     virtual void stopWork() {}
+    // The songs' tempos read and kept (on) or left alone (off).
+    virtual void setTempoShown(bool) {}
+    // Tempo and mood written into the files, and read from them on import.
+    virtual void setMoodTagsWritten(bool) {}
 
 public slots:
     // Plays the library's record of mi's file; null or unknown plays nothing.

@@ -38,6 +38,7 @@ void MusicInfo::copyKeptFields(const MusicInfo& other)
     m_genre = other.m_genre;
     m_fileName = other.m_fileName;
     m_duration = other.m_duration;
+    m_tempo = other.m_tempo;
     m_arousal = other.m_arousal;
     m_valence = other.m_valence;
 }

@@ -14,7 +14,7 @@
 using TrackingSegment = std::array<double, 3>;
 
 // One song of the library, or one tracking job in the generator. A copy keeps
-// the tags, file, length, current position and id, but not the predicted
+// the tags, file, length, tempo, current position and id, but not the predicted
 // position or the tracking segments: those belong to the record analysed.
 class MusicInfo : public QObject
 {
@@ -48,6 +48,10 @@ public:
     void setFileName(const QString& fileName) { m_fileName = fileName; }
     double duration() const { return m_duration; }
     void setDuration(double seconds) { m_duration = seconds; }
+    // Beats per minute of the audio, as the analysis found it; 0 while unknown.
+    double tempo() const { return m_tempo; }
+    void setTempo(double bpm) { m_tempo = bpm; }
+    bool hasTempo() const { return m_tempo > 0.0; }
 
     double arousal() const { return m_arousal; }
     void setArousal(double arousal) { m_arousal = arousal; }
@@ -84,6 +88,7 @@ private:
     QString m_genre{QLatin1String("")};
     QString m_fileName{QLatin1String("")};
     double m_duration = 0.0;
+    double m_tempo = 0.0;
     double m_arousal = 0.0;
     double m_valence = 0.0;
     double m_predictedArousal = 0.0;

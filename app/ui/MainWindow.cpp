@@ -350,6 +350,10 @@ void MainWindow::saveSettings()
 void MainWindow::applySwitches(const FeatureSwitches& turned)
 {
     switches = turned;
+    musicListContainer->setTempoShown(turned.showTempo);
+    if (musicInfoTable)
+        musicInfoTable->setTempoShown(turned.showTempo);
+    musicListContainer->setMoodTagsWritten(turned.writeMoodTags);
     updateUndoRetrain();
 }
 

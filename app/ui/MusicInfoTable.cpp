@@ -115,12 +115,10 @@ MusicInfoTable::MusicInfoTable(QList<MusicInfo*> list, QWidget* parent)
     // Wide enough for the longest 'g' text of a value in [-1, 1] ("-0.000123457"), in bold.
     QFont bold = table->font();
     bold.setWeight(QFont::Bold);
-    const int numberWidth = qMax(
-        kNumberColumnWidth, QFontMetrics(bold).horizontalAdvance(QStringLiteral("-0.000123457")) + 12);
-    for (int column : {int(SongTableModel::ArousalColumn), int(SongTableModel::ValenceColumn)}) {
-        header->setSectionResizeMode(column, QHeaderView::Fixed);
-        header->resizeSection(column, numberWidth);
-    }
+    numberWidth = qMax(kNumberColumnWidth,
+                       QFontMetrics(bold).horizontalAdvance(QStringLiteral("-0.000123457")) + 12);
+    for (int column : {int(SongTableModel::ArousalColumn), int(SongTableModel::ValenceColumn)})
+        fixNumberColumn(column);
     // Title, A to Z, until a header is clicked.
     header->setSortIndicator(SongTableModel::TitleColumn, Qt::AscendingOrder);
 
@@ -138,6 +136,29 @@ MusicInfoTable::MusicInfoTable(QList<MusicInfo*> list, QWidget* parent)
     connect(header, &QHeaderView::sectionClicked, this,
             &MusicInfoTable::horizontalHeaderSectionClicked);
     createActions();
+}
+
+void MusicInfoTable::fixNumberColumn(int column)
+{
+    QHeaderView* header = table->horizontalHeader();
+    header->setSectionResizeMode(column, QHeaderView::Fixed);
+    header->resizeSection(column, numberWidth);
+}
+
+void MusicInfoTable::setTempoShown(bool shown)
+{
+    QMutexLocker lock(&tableMutex);
+    if (shown == model->isTempoShown())
+        return;
+    QHeaderView* header = table->horizontalHeader();
+    // A sort by a column that goes away falls back to the first order.
+    if (!shown && header->sortIndicatorSection() == SongTableModel::TempoColumn)
+        header->setSortIndicator(SongTableModel::TitleColumn, Qt::AscendingOrder);
+    model->setTempoShown(shown);
+    if (shown)
+        fixNumberColumn(SongTableModel::TempoColumn);
+    if (table->isSortingEnabled())
+        model->sort(header->sortIndicatorSection(), header->sortIndicatorOrder());
 }
 
 MusicInfoTable::~MusicInfoTable()

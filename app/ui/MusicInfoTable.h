@@ -64,6 +64,9 @@ public:
     MusicInfo* nextMusic(MusicInfo* mi) override;
     MusicInfo* previousMusic(MusicInfo* mi) override;
 
+    // Shows or hides the BPM column; hidden at construction.
+    void setTempoShown(bool shown);
+
     // The inner table's size hint.
     QSize sizeHint() const override;
 
@@ -114,6 +117,7 @@ private:
     void selectRow(int row);
     void applyMark();
     void setSorting(bool on);
+    void fixNumberColumn(int column);
 
     SongTableView* table;
     SongTableModel* model;
@@ -134,4 +138,5 @@ private:
     // The mood-tracking windows still open; they close with the table.
     QList<QPointer<QWidget>> moodtrackWindows;
     QRecursiveMutex tableMutex;
+    int numberWidth = 0;
 };

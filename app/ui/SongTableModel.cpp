@@ -33,7 +33,45 @@ int SongTableModel::rowCount(const QModelIndex& parent) const
 
 int SongTableModel::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : ColumnCount;
+    return parent.isValid() ? 0 : ColumnCount + (tempoShown ? 1 : 0);
+}
+
+void SongTableModel::setTempoShown(bool shown)
+{
+    if (shown == tempoShown)
+        return;
+    if (shown)
+        beginInsertColumns(QModelIndex(), TempoColumn, TempoColumn);
+    else
+        beginRemoveColumns(QModelIndex(), TempoColumn, TempoColumn);
+    tempoShown = shown;
+    if (shown)
+        endInsertColumns();
+    else
+        endRemoveColumns();
+}
+
+QString SongTableModel::tempoText(const MusicInfo* song)
+{
+    return song->hasTempo() ? QString::number(qRound(song->tempo())) : QString();
+}
+
+QVariant SongTableModel::displayText(const MusicInfo* song, int column) const
+{
+    switch (column) {
+    case TitleColumn:
+        return song->title();
+    case ArtistColumn:
+        return song->artist();
+    case ArousalColumn:
+        return numberText(song->arousal());
+    case ValenceColumn:
+        return numberText(song->valence());
+    case TempoColumn:
+        return tempoShown ? QVariant(tempoText(song)) : QVariant();
+    default:
+        return QVariant();
+    }
 }
 
 QVariant SongTableModel::data(const QModelIndex& index, int role) const
@@ -43,31 +81,24 @@ QVariant SongTableModel::data(const QModelIndex& index, int role) const
     const MusicInfo* song = rows.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
-        switch (index.column()) {
-        case TitleColumn:
-            return song->title();
-        case ArtistColumn:
-            return song->artist();
-        case ArousalColumn:
-            return numberText(song->arousal());
-        case ValenceColumn:
-            return numberText(song->valence());
-        default:
-            return QVariant();
-        }
+        return displayText(song, index.column());
     case Qt::ToolTipRole:
         switch (index.column()) {
         case ArousalColumn:
             return tr("Arousal %1").arg(numberText(song->arousal()));
         case ValenceColumn:
             return tr("Valence %1").arg(numberText(song->valence()));
+        case TempoColumn:
+            return song->hasTempo() ? tr("Tempo %1 beats per minute").arg(tempoText(song))
+                                    : tr("Tempo not known");
         default:
             return song->artist().isEmpty()
                        ? song->title()
                        : tr("%1 by %2").arg(song->title(), song->artist());
         }
     case Qt::TextAlignmentRole:
-        if (index.column() == ArousalColumn || index.column() == ValenceColumn)
+        if (index.column() == ArousalColumn || index.column() == ValenceColumn ||
+            index.column() == TempoColumn)
             return int(Qt::AlignRight | Qt::AlignVCenter);
         return int(Qt::AlignLeft | Qt::AlignVCenter);
     case Qt::FontRole:
@@ -97,6 +128,8 @@ QVariant SongTableModel::headerData(int section, Qt::Orientation orientation, in
             return tr("A");
         case ValenceColumn:
             return tr("V");
+        case TempoColumn:
+            return tempoShown ? tr("BPM") : QVariant();
         default:
             return QVariant();
         }
@@ -111,6 +144,9 @@ QVariant SongTableModel::headerData(int section, Qt::Orientation orientation, in
             return tr("Arousal: click to sort by arousal");
         case ValenceColumn:
             return tr("Valence: click to sort by valence");
+        case TempoColumn:
+            return tempoShown ? tr("Tempo in beats per minute: click to sort by tempo")
+                              : QVariant();
         default:
             return QVariant();
         }
@@ -142,7 +178,7 @@ const QCollatorSortKey& SongTableModel::sortKey(const MusicInfo* song, const QSt
 
 void SongTableModel::sort(int column, Qt::SortOrder order)
 {
-    if (column < 0 || column >= ColumnCount)
+    if (column < 0 || column >= columnCount())
         return;
     emit layoutAboutToBeChanged(QList<QPersistentModelIndex>(),
                                 QAbstractItemModel::VerticalSortHint);
@@ -165,6 +201,8 @@ void SongTableModel::sort(int column, Qt::SortOrder order)
             const int c = keys[a]->compare(*keys[b]);
             return ascending ? c < 0 : c > 0;
         });
+    } else if (column == TempoColumn) {
+        sortByTempo(permutation, ascending);
     } else {
         std::vector<double> values(n);
         for (int i = 0; i < n; ++i)
@@ -196,6 +234,21 @@ void SongTableModel::sort(int column, Qt::SortOrder order)
     emit layoutChanged(QList<QPersistentModelIndex>(), QAbstractItemModel::VerticalSortHint);
 }
 
+void SongTableModel::sortByTempo(std::vector<int>& permutation, bool ascending) const
+{
+    // Songs of unknown tempo come last either way: the known ones are what a
+    // sort by tempo is after.
+    const int n = rows.size();
+    std::vector<double> values(n);
+    for (int i = 0; i < n; ++i)
+        values[i] = rows.at(i)->hasTempo() ? rows.at(i)->tempo() : -1.0;
+    std::stable_sort(permutation.begin(), permutation.end(), [&](int a, int b) {
+        if ((values[a] < 0) != (values[b] < 0))
+            return values[b] < 0;
+        return ascending ? values[a] < values[b] : values[a] > values[b];
+    });
+}
+
 void SongTableModel::setSongs(const MusicInfoList& songs)
 {
     beginResetModel();
@@ -219,7 +272,7 @@ void SongTableModel::setBaseFont(const QFont& font)
     boldFont = font;
     boldFont.setWeight(QFont::Bold);
     if (!rows.isEmpty())
-        emit dataChanged(index(0, 0), index(rows.size() - 1, ColumnCount - 1), {Qt::FontRole});
+        emit dataChanged(index(0, 0), index(rows.size() - 1, lastColumn()), {Qt::FontRole});
 }
 
 void SongTableModel::setBoldSong(const MusicInfo* song)
@@ -247,5 +300,5 @@ void SongTableModel::songsChanged(const MusicInfoList& songs)
 void SongTableModel::rowChanged(int row)
 {
     if (row >= 0)
-        emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+        emit dataChanged(index(row, 0), index(row, lastColumn()));
 }

@@ -19,7 +19,16 @@ class SongTableModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    enum Column { TitleColumn, ArtistColumn, ArousalColumn, ValenceColumn, ColumnCount };
+    // The BPM column follows the four others, and only while the tempo is shown.
+    enum Column
+    {
+        TitleColumn,
+        ArtistColumn,
+        ArousalColumn,
+        ValenceColumn,
+        ColumnCount,
+        TempoColumn = ColumnCount
+    };
     // The row's MusicInfo*, in every column.
     static constexpr int SongRole = Qt::UserRole + 1;
 
@@ -44,6 +53,13 @@ public:
     // The first row of `song`; -1 for null or a song without a row.
     int rowOf(const MusicInfo* song) const;
 
+    // Adds or removes the BPM column.
+    void setTempoShown(bool shown);
+    bool isTempoShown() const { return tempoShown; }
+    // A song's tempo as the column shows it: whole beats per minute, empty
+    // when unknown.
+    static QString tempoText(const MusicInfo* song);
+
     // The font of the table; the playing row is shown in its bold variant.
     void setBaseFont(const QFont& font);
     // The song shown in bold (null for none).
@@ -55,6 +71,9 @@ public:
 
 private:
     void rowChanged(int row);
+    void sortByTempo(std::vector<int>& permutation, bool ascending) const;
+    int lastColumn() const { return columnCount() - 1; }
+    QVariant displayText(const MusicInfo* song, int column) const;
     const QCollatorSortKey& sortKey(const MusicInfo* song, const QString& text, int column);
 
     MusicInfoList rows;
@@ -63,6 +82,7 @@ private:
     QFont baseFont;
     QFont boldFont;
     QCollator collator;
+    bool tempoShown = false;
     // Collation keys of titles and artists, kept with the text they were made
     // from, so a refill of the same songs sorts without collating again.
     struct CachedKey

@@ -9,6 +9,8 @@ DROP TABLE IF EXISTS album_songs;
 DROP TABLE IF EXISTS continuous_classification_values;
 DROP TABLE IF EXISTS axes_labels;
 DROP TABLE IF EXISTS model_axes;
+-- The tempos of the songs dropped here; the program makes this table anew when it keeps tempos.
+DROP TABLE IF EXISTS song_tempo;
 CREATE TABLE IF NOT EXISTS db_info (db_version TEXT);
 CREATE TABLE songs (id_song INTEGER PRIMARY KEY, id_artist INTEGER, id_genre INTEGER, file_name TEXT, song_title TEXT, song_year TEXT, song_duration REAL);
 -- Adding a song first looks its file up among the stored ones.

@@ -1,0 +1,322 @@
+// The mood tag writer on real files: an MP3 from lame carrying a cover,
+// another TXXX frame, a comment, an ID3v1 and an APE tag, and FLAC, Ogg
+// Vorbis, Opus and WAV files from libsndfile. Each is written and read back
+// with TagLib: the values, the other tags and the audio.
+#include "CommaLocale.h"
+#include "LogCapture.h"
+#include "MoodTagQueue.h"
+#include "MoodTagReader.h"
+#include "MoodTagWriter.h"
+#include "TaggedFiles.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <taglib/apetag.h>
+#include <taglib/attachedpictureframe.h>
+#include <taglib/fileref.h>
+#include <taglib/id3v1tag.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/infotag.h>
+#include <taglib/mp4file.h>
+#include <taglib/mpegfile.h>
+#include <taglib/textidentificationframe.h>
+#include <taglib/tpropertymap.h>
+#include <taglib/wavfile.h>
+
+namespace {
+
+QString text(const TagLib::String& s)
+{
+    return QString::fromStdString(s.to8Bit(true));
+}
+
+// Every value of every property TagLib reads from the file.
+QMap<QString, QStringList> properties(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    TagLib::FileRef ref(name.constData(), false);
+    QMap<QString, QStringList> map;
+    if (ref.isNull())
+        return map;
+    TagLib::PropertyMap props = ref.file()->properties();
+    // TagLib leaves an MP4's freeform atoms out of its properties.
+    if (auto* mp4 = dynamic_cast<TagLib::MP4::File*>(ref.file())) {
+        for (const char* key : {"AFFECTUNE_AROUSAL", "AFFECTUNE_VALENCE"}) {
+            const TagLib::String atom = TagLib::String("----:com.apple.iTunes:") + key;
+            if (mp4->tag()->contains(atom))
+                props.replace(key, mp4->tag()->item(atom).toStringList());
+        }
+    }
+    for (const auto& entry : props) {
+        QStringList values;
+        for (const TagLib::String& value : entry.second)
+            values << text(value);
+        map.insert(text(entry.first), values);
+    }
+    return map;
+}
+
+// What of a file lies outside its properties: an MP3's picture, ID3v1 and
+// APE tags, a WAV's INFO chunk.
+QStringList extrasOf(const QString& format, const QString& path)
+{
+    if (format == QLatin1String("wav")) {
+        const QByteArray name = QFile::encodeName(path);
+        TagLib::RIFF::WAV::File file(name.constData(), false);
+        if (!file.hasInfoTag())
+            return {};
+        return {QStringLiteral("INFO ") + text(file.InfoTag()->properties().toString())};
+    }
+    if (format != QLatin1String("mp3"))
+        return {};
+    const QByteArray name = QFile::encodeName(path);
+    TagLib::MPEG::File file(name.constData(), false);
+    QStringList extras;
+    if (file.hasID3v2Tag()) {
+        for (TagLib::ID3v2::Frame* frame : file.ID3v2Tag()->frameListMap()["APIC"]) {
+            const auto* picture = static_cast<TagLib::ID3v2::AttachedPictureFrame*>(frame);
+            extras << QStringLiteral("APIC %1 %2 %3")
+                          .arg(text(picture->mimeType()))
+                          .arg(int(picture->type()))
+                          .arg(QString::fromLatin1(
+                              QByteArray(picture->picture().data(), int(picture->picture().size()))
+                                  .toHex()));
+        }
+        extras << QStringLiteral("ID3v2.%1").arg(file.ID3v2Tag()->header()->majorVersion());
+    }
+    if (file.hasID3v1Tag())
+        extras << QStringLiteral("ID3v1 ") + text(file.ID3v1Tag()->title());
+    if (file.hasAPETag())
+        extras << QStringLiteral("APE ") + text(file.APETag()->title()) +
+                      QStringLiteral(" cover bytes ") +
+                      QString::number(
+                          file.APETag()->itemListMap()["COVER ART (FRONT)"].toString().size());
+    return extras;
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+const MoodTagWriter::Values kFirst{119.6, 0.25, -0.125};
+const MoodTagWriter::Values kSecond{95.4, 0.5, -0.75};
+
+} // namespace
+
+class TestMoodTags : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    QString fixture(const QString& format, const QString& name)
+    {
+        const QString path = m_dir.filePath(name + QLatin1Char('.') + format);
+        QFile::remove(path);
+        if (!TaggedFiles::make(format, path, QStringLiteral("Song of ") + name))
+            return QString();
+        return path;
+    }
+
+    static void addFormatRows()
+    {
+        QTest::addColumn<QString>("format");
+        for (const QString& format : TaggedFiles::formats())
+            QTest::newRow(qPrintable(format)) << format;
+    }
+
+    // The audio as each format lets it be compared: Ogg pages carry a
+    // sequence number and a checksum that a longer comment header shifts for
+    // every later page, so there the decoded samples are compared instead.
+    static QByteArray audioOf(const QString& format, const QString& path)
+    {
+        if (format == QLatin1String("ogg") || format == QLatin1String("opus")) {
+            const std::vector<float> samples = TaggedFiles::decodedSamples(path);
+            return QByteArray(reinterpret_cast<const char*>(samples.data()),
+                              int(samples.size() * sizeof(float)));
+        }
+        return TaggedFiles::audioBytes(format, path);
+    }
+
+private slots:
+    void writesTheValuesAndLeavesTheRest_data() { addFormatRows(); }
+    void writesTheValuesAndLeavesTheRest()
+    {
+        QFETCH(QString, format);
+        const QString path = fixture(format, QStringLiteral("first"));
+        QVERIFY2(!path.isEmpty(), "the fixture could not be made");
+        QMap<QString, QStringList> before = properties(path);
+        // (TagLib reads no title from an AIFF's NAME chunk.)
+        if (format != QLatin1String("aiff"))
+            QCOMPARE(before.value(QStringLiteral("TITLE")),
+                     QStringList{QStringLiteral("Song of first")});
+        QVERIFY(!before.contains(QStringLiteral("AFFECTUNE_AROUSAL")));
+        const QByteArray audio = audioOf(format, path);
+        QVERIFY(audio.size() > 1000);
+        const QStringList extras = extrasOf(format, path);
+        if (format == QLatin1String("wav"))
+            QCOMPARE(extras.filter(QStringLiteral("Song of first")).size(), 1);
+        if (format == QLatin1String("mp3")) {
+            QCOMPARE(before.value(QStringLiteral("OTHER_TAG")),
+                     QStringList{QStringLiteral("keep me")});
+            QCOMPARE(extras.filter(QStringLiteral("APIC image/png ")).size(), 1);
+            QVERIFY(extras.contains(QStringLiteral("ID3v1 Song of first")));
+            QVERIFY(extras.contains(QStringLiteral("APE Song of first cover bytes 200")));
+        }
+
+        QString why;
+        QVERIFY2(MoodTagWriter::write(path, kFirst, &why), qPrintable(why));
+
+        QMap<QString, QStringList> after = properties(path);
+        QCOMPARE(after.take(QStringLiteral("BPM")), QStringList{QStringLiteral("120")});
+        QCOMPARE(after.take(QStringLiteral("AFFECTUNE_AROUSAL")),
+                 QStringList{QStringLiteral("0.250")});
+        QCOMPARE(after.take(QStringLiteral("AFFECTUNE_VALENCE")),
+                 QStringList{QStringLiteral("-0.125")});
+        QCOMPARE(after, before);
+        QCOMPARE(extrasOf(format, path), extras);
+        QCOMPARE(audioOf(format, path), audio);
+        // What an import reads back.
+        {
+            const QByteArray name = QFile::encodeName(path);
+            TagLib::FileRef ref(name.constData(), false);
+            const std::optional<MoodTagReader::Mood> mood = MoodTagReader::read(ref.file(), path);
+            QVERIFY(mood);
+            QCOMPARE(mood->arousal, 0.25);
+            QCOMPARE(mood->valence, -0.125);
+        }
+
+        // Written again: the values replaced, not added beside the old ones.
+        QVERIFY2(MoodTagWriter::write(path, kSecond, &why), qPrintable(why));
+        after = properties(path);
+        QCOMPARE(after.take(QStringLiteral("BPM")), QStringList{QStringLiteral("95")});
+        QCOMPARE(after.take(QStringLiteral("AFFECTUNE_AROUSAL")),
+                 QStringList{QStringLiteral("0.500")});
+        QCOMPARE(after.take(QStringLiteral("AFFECTUNE_VALENCE")),
+                 QStringList{QStringLiteral("-0.750")});
+        QCOMPARE(after, before);
+        QCOMPARE(extrasOf(format, path), extras);
+        QCOMPARE(audioOf(format, path), audio);
+    }
+
+    // Without a tempo the file's own tempo tag is left as it was.
+    void unknownTempoLeavesTheTempoTag_data() { addFormatRows(); }
+    void unknownTempoLeavesTheTempoTag()
+    {
+        QFETCH(QString, format);
+        const QString path = fixture(format, QStringLiteral("tempo"));
+        QVERIFY(!path.isEmpty());
+        QString why;
+        QVERIFY2(MoodTagWriter::write(path, {0.0, 0.1, 0.2}, &why), qPrintable(why));
+        QVERIFY(!properties(path).contains(QStringLiteral("BPM")));
+        QVERIFY2(MoodTagWriter::write(path, kFirst, &why), qPrintable(why));
+        QVERIFY2(MoodTagWriter::write(path, {0.0, 0.3, 0.4}, &why), qPrintable(why));
+        const QMap<QString, QStringList> after = properties(path);
+        QCOMPARE(after.value(QStringLiteral("BPM")), QStringList{QStringLiteral("120")});
+        QCOMPARE(after.value(QStringLiteral("AFFECTUNE_AROUSAL")),
+                 QStringList{QStringLiteral("0.300")});
+    }
+
+    void valueTexts_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("quarter") << 0.25 << QStringLiteral("0.250");
+        QTest::newRow("negative") << -0.125 << QStringLiteral("-0.125");
+        QTest::newRow("rounded up") << 0.33333 << QStringLiteral("0.333");
+        QTest::newRow("rounded at the third") << -0.6666 << QStringLiteral("-0.667");
+        QTest::newRow("one") << 1.0 << QStringLiteral("1.000");
+        QTest::newRow("minus zero") << -0.0001 << QStringLiteral("0.000");
+    }
+    void valueTexts()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, expected);
+        QCOMPARE(MoodTagWriter::valueText(value), expected);
+        CommaLocale comma;
+        QCOMPARE(MoodTagWriter::valueText(value), expected);
+    }
+
+    // A German desktop's C locale writes "0,25"; the tags keep the dot.
+    void commaLocaleWritesADot()
+    {
+        const QString path = fixture(QStringLiteral("flac"), QStringLiteral("comma"));
+        QVERIFY(!path.isEmpty());
+        CommaLocale comma;
+        if (!comma.active())
+            QSKIP("no comma-decimal locale is installed");
+        QString why;
+        QVERIFY2(MoodTagWriter::write(path, kFirst, &why), qPrintable(why));
+        const QMap<QString, QStringList> after = properties(path);
+        QCOMPARE(after.value(QStringLiteral("AFFECTUNE_AROUSAL")),
+                 QStringList{QStringLiteral("0.250")});
+        QCOMPARE(after.value(QStringLiteral("AFFECTUNE_VALENCE")),
+                 QStringList{QStringLiteral("-0.125")});
+    }
+
+    void filesThatCannotBeWritten_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("read-only")
+            << QStringLiteral("read-only") << QStringLiteral("the file is read-only");
+        QTest::newRow("vanished") << QStringLiteral("vanished")
+                                  << QStringLiteral("the file is gone");
+        QTest::newRow("not audio")
+            << QStringLiteral("text")
+            << QStringLiteral("TagLib cannot read it as a known audio format");
+    }
+    void filesThatCannotBeWritten()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, why);
+        const QString path = fixture(QStringLiteral("mp3"), kind);
+        QVERIFY(!path.isEmpty());
+        if (kind == QLatin1String("read-only"))
+            QVERIFY(QFile::setPermissions(path,
+                                          QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        else if (kind == QLatin1String("vanished"))
+            QVERIFY(QFile::remove(path));
+        else
+            QVERIFY(QFile(path).open(QIODevice::WriteOnly | QIODevice::Truncate));
+        const QByteArray bytes = fileBytes(path);
+
+        QString reason;
+        QVERIFY(!MoodTagWriter::write(path, kFirst, &reason));
+        QCOMPARE(reason, why);
+        QCOMPARE(fileBytes(path), bytes);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+    // Off the caller's thread, in order; a file that cannot be written is a
+    // warning in the log and the next one is still written.
+    void queueWritesInTheBackground()
+    {
+        const QString gone = m_dir.filePath(QStringLiteral("gone.mp3"));
+        const QString path = fixture(QStringLiteral("ogg"), QStringLiteral("queued"));
+        QVERIFY(!path.isEmpty());
+        LogCapture log;
+        MoodTagQueue queue;
+        QSignalSpy written(&queue, &MoodTagQueue::written);
+        queue.enqueue(gone, kFirst);
+        queue.enqueue(path, kFirst);
+        queue.enqueue(path, kSecond);
+        queue.flush();
+        QTRY_COMPARE(written.size(), 3);
+        QCOMPARE(written.at(0), (QVariantList{gone, false}));
+        QCOMPARE(written.at(2), (QVariantList{path, true}));
+        QCOMPARE(properties(path).value(QStringLiteral("AFFECTUNE_AROUSAL")),
+                 QStringList{QStringLiteral("0.500")});
+        const QStringList warnings = log.starting(QStringLiteral("WARN [MoodTagQueue::writeNow]"));
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY(warnings.first().contains(gone));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMoodTags)
+#include "tst_moodtags.moc"
