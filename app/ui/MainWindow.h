@@ -8,6 +8,7 @@
 class DefinitionsDialog;
 class MusicInfoTable;
 class MusicListContainer;
+class MprisService;
 class MusicPlayerControls;
 class QAction;
 class QBoxLayout;
@@ -72,6 +73,8 @@ private slots:
     void makeDemoLibrary();
     // The additions turned on or off, at start and when the settings close.
     void applySwitches(const FeatureSwitches& turned);
+    // The player on the session bus for the desktop's media controls.
+    void setMediaControls(bool on);
     const FeatureSwitches& featureSwitches() const { return switches; }
 
 private:
@@ -99,6 +102,7 @@ private:
     QString lastNote;
     QPushButton* demoButton = nullptr;
     QProcess* demoGenerator = nullptr;
+    MprisService* mediaControls = nullptr;
 
     QBoxLayout* thayerPlotLayout = nullptr;
     QBoxLayout* mainLayout = nullptr;
