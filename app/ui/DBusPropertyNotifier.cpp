@@ -13,7 +13,8 @@ DBusPropertyNotifier::DBusPropertyNotifier(QObject* adaptor, const QString& inte
 {
     // Without it QVariant compares track ids by their bytes, and every look
     // would find the metadata changed.
-    QMetaType::registerEqualsComparator<QDBusObjectPath>();
+    if (!QMetaType::hasRegisteredComparators<QDBusObjectPath>())
+        QMetaType::registerEqualsComparator<QDBusObjectPath>();
     told = read();
     pending.setSingleShot(true);
     pending.setInterval(0);

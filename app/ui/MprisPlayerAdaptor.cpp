@@ -5,7 +5,9 @@
 #include "MusicPlayerControls.h"
 #include "QsLog.h"
 
+#include <QDBusConnection>
 #include <QDBusError>
+#include <QDBusMessage>
 
 #include <cmath>
 
@@ -162,12 +164,12 @@ void MprisPlayerAdaptor::songSeeked(qreal percent)
         emit Seeked(static_cast<qlonglong>(std::llround(percent * static_cast<qreal>(length))));
 }
 
-void MprisPlayerAdaptor::OpenUri(const QString& Uri)
+void MprisPlayerAdaptor::OpenUri(const QString& Uri, const QDBusMessage& message)
 {
     Q_UNUSED(Uri)
     LOG_INFO() << "[MprisPlayerAdaptor::OpenUri] Refused: songs are added with Manage Folders";
-    if (calledFromDBus())
-        sendErrorReply(QDBusError::NotSupported,
-                       QStringLiteral("Affectune plays the songs of its library only; add a folder "
-                                      "with File > Manage Folders"));
+    message.setDelayedReply(true);
+    QDBusConnection::sessionBus().send(message.createErrorReply(
+        QDBusError::NotSupported, QStringLiteral("Affectune plays the songs of its library only; "
+                                                 "add a folder with File > Manage Folders")));
 }

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <QDBusAbstractAdaptor>
-#include <QDBusContext>
 #include <QDBusObjectPath>
 #include <QVariantMap>
 
 class MusicInfo;
+class QDBusMessage;
 class MusicListContainer;
 class MusicPlayerControls;
 
@@ -15,7 +15,7 @@ class MusicPlayerControls;
 // fixed, as next wraps from the last song to the first; the rate is fixed at
 // 1. OpenUri is refused: a caller on the bus must not make the program open
 // files of its choosing.
-class MprisPlayerAdaptor : public QDBusAbstractAdaptor, protected QDBusContext
+class MprisPlayerAdaptor : public QDBusAbstractAdaptor
 {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2.Player")
@@ -66,7 +66,8 @@ public slots:
     void Play();
     void Seek(qlonglong Offset);
     void SetPosition(const QDBusObjectPath& TrackId, qlonglong Position);
-    void OpenUri(const QString& Uri);
+    // Answers with org.freedesktop.DBus.Error.NotSupported.
+    void OpenUri(const QString& Uri, const QDBusMessage& message);
 
 signals:
     void Seeked(qlonglong Position);
