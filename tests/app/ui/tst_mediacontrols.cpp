@@ -153,6 +153,8 @@ class TestMediaControls : public QObject
         if (status() != QLatin1String("Playing"))
             call(QStringLiteral("Play"));
         QTRY_COMPARE(status(), QStringLiteral("Playing"));
+        // Under way, not still loading: a jump needs the song's length known.
+        QTRY_VERIFY(position() > 0);
     }
     // Paused at `us` into the song, so positions hold still while they are read.
     void pauseAt(qlonglong us)
