@@ -73,11 +73,11 @@ private slots:
     void makeDemoLibrary();
     // The additions turned on or off, at start and when the settings close.
     void applySwitches(const FeatureSwitches& turned);
-    // The player on the session bus for the desktop's media controls.
-    void setMediaControls(bool on);
     const FeatureSwitches& featureSwitches() const { return switches; }
 
 private:
+    // The player on the session bus for the desktop's media controls.
+    void setMediaControls(bool on);
     void buildForm();
     void createActions();
     void createMenus();

@@ -380,6 +380,18 @@ private slots:
             QUrl(metadata().value(QStringLiteral("mpris:artUrl")).toString()).toLocalFile(), image);
     }
 
+    // Clients are told of changes only: the ticks of a song playing on, its
+    // image drawn, are none.
+    void aSongPlayingOnIsNoChange()
+    {
+        play();
+        QTest::qWait(600);
+        m_listener.changes.clear();
+        QTest::qWait(1600);
+        QVERIFY(songs()->isPlaying());
+        QCOMPARE(m_listener.changes.size(), 0);
+    }
+
     // Each row starts paused 8 s into the song.
     void seeking_data()
     {
