@@ -156,6 +156,7 @@ void AudioHandler::play()
     if (mediaObject)
         mediaObject->play();
     playing = true;
+    stopped = false;
 }
 
 void AudioHandler::pause()
@@ -171,6 +172,12 @@ void AudioHandler::stop()
         mediaObject->stop();
     emit playPosUpdated(0);
     playing = false;
+    stopped = true;
+}
+
+qreal AudioHandler::position() const
+{
+    return mediaObject ? static_cast<qreal>(mediaObject->currentTime()) / 1000.0 : 0.0;
 }
 
 void AudioHandler::seek(qreal percent)

@@ -51,6 +51,10 @@ public:
     ~AudioHandler() override;
 
     bool isPlaying() const { return playing; }
+    // True after stop() until play(): a stopped player is not a paused one.
+    bool hasStopped() const { return stopped; }
+    // Where playback is, in seconds; 0 for a tag reader.
+    qreal position() const;
     MusicInfo* getMusicInfo() const { return musicInfo; }
     // Null for a tag reader.
     Phonon::MediaObject* media() const { return mediaObject; }
@@ -104,6 +108,7 @@ private:
     void applyTaggedMood();
 
     bool playing = false;
+    bool stopped = true;
     Phonon::MediaObject* mediaObject = nullptr;
     Phonon::AudioOutput* audioOutput = nullptr;
     QMap<QString, QString> metaData;

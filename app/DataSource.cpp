@@ -256,8 +256,10 @@ void DataSource::removeSongs(const MusicInfoList& doomed)
     if (doomed.isEmpty())
         return;
     // The player must not outlive its record.
-    if (player && doomed.contains(player->getMusicInfo()))
+    if (player && doomed.contains(player->getMusicInfo())) {
         delete player.data();
+        emit playbackChanged();
+    }
     emit songsAboutToBeRemoved(doomed);
     songs.erase(std::remove_if(songs.begin(), songs.end(),
                                [&](MusicInfo* mi) { return doomed.contains(mi); }),
@@ -365,6 +367,16 @@ MusicInfo* DataSource::currentSong() const
     return player ? player->getMusicInfo() : nullptr;
 }
 
+bool DataSource::hasStopped() const
+{
+    return !player || player->hasStopped();
+}
+
+qreal DataSource::playPosition() const
+{
+    return player ? player->position() : 0.0;
+}
+
 void DataSource::play(MusicInfo* mi)
 {
     if (!mi)
@@ -381,18 +393,23 @@ void DataSource::play(MusicInfo* mi)
     player->play();
     connect(player, &AudioHandler::playPosUpdated, this, &DataSource::audioHandlerTick);
     connect(player, &AudioHandler::finished, this, &DataSource::audioHandlerFinished);
+    emit playbackChanged();
 }
 
 void DataSource::play()
 {
-    if (player)
-        player->play();
+    if (!player)
+        return;
+    player->play();
+    emit playbackChanged();
 }
 
 void DataSource::pause()
 {
-    if (player)
-        player->pause();
+    if (!player)
+        return;
+    player->pause();
+    emit playbackChanged();
 }
 
 void DataSource::stop()
@@ -401,6 +418,7 @@ void DataSource::stop()
         return;
     player->stop();
     player->deleteLater();
+    emit playbackChanged();
 }
 
 void DataSource::seek(qreal percent)
@@ -423,6 +441,7 @@ void DataSource::tooglePlayPause()
         player->pause();
     else
         player->play();
+    emit playbackChanged();
 }
 
 void DataSource::persist(MusicInfo* mi)

@@ -36,6 +36,8 @@ public:
     MusicInfoList getMusicList() const override;
     MusicInfo* currentSong() const override;
     bool isPlaying() const override;
+    bool hasStopped() const override;
+    qreal playPosition() const override;
     void addMusicDisplayer(MusicInfoDisplayer* displayer) override;
     QStringList getMusicFolders() const override { return musicFolders; }
     void setMusicFolders(const QStringList& folders) override { musicFolders = folders; }

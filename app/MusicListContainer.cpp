@@ -46,6 +46,7 @@ void MusicListContainer::connectSource()
             &MusicListContainer::updateMusicList);
     connect(source, &SongListSource::musicFinished, this, &MusicListContainer::foward);
     connect(source, &SongListSource::musicTick, this, &MusicListContainer::dsMusicTick);
+    connect(source, &SongListSource::playbackChanged, this, &MusicListContainer::playbackChanged);
     connect(source, &SongListSource::nNewSongs, this, &MusicListContainer::nNewSongs);
     connect(source, &SongListSource::isWorking, this, &MusicListContainer::isWorking);
     connect(source, &SongListSource::statusMessage, this, &MusicListContainer::statusMessage);
@@ -171,6 +172,22 @@ bool MusicListContainer::isShuffleOn() const
     return shuffle;
 }
 
+bool MusicListContainer::hasStopped() const
+{
+    return dataSource->hasStopped();
+}
+
+qreal MusicListContainer::playPosition() const
+{
+    return dataSource->playPosition();
+}
+
+int MusicListContainer::shownCount() const
+{
+    QMutexLocker lock(&listMutex);
+    return shownList.size();
+}
+
 void MusicListContainer::notifyMusicListers(bool doSort)
 {
     QMutexLocker lock(&listMutex);
@@ -179,6 +196,7 @@ void MusicListContainer::notifyMusicListers(bool doSort)
     const QList<UpdatableMusicLister*> views = listers;
     for (UpdatableMusicLister* view : views)
         view->setMusicList(shown, doSort);
+    emit shownListChanged();
 }
 
 void MusicListContainer::notifyMusicListers()
@@ -387,8 +405,11 @@ void MusicListContainer::stop()
 
 void MusicListContainer::seek(qreal percent)
 {
-    QMutexLocker lock(&listMutex);
-    dataSource->seek(percent);
+    {
+        QMutexLocker lock(&listMutex);
+        dataSource->seek(percent);
+    }
+    emit seeked(percent);
 }
 
 void MusicListContainer::setVolume(qreal v)
@@ -422,8 +443,11 @@ void MusicListContainer::backward()
 
 void MusicListContainer::toogleShuffle()
 {
-    QMutexLocker lock(&listMutex);
-    shuffle = !shuffle;
+    {
+        QMutexLocker lock(&listMutex);
+        shuffle = !shuffle;
+    }
+    emit playbackChanged();
 }
 
 int MusicListContainer::shuffledPosition() const

@@ -64,12 +64,24 @@ public:
     // True when no song is loaded.
     bool isStopped() const;
     bool isShuffleOn() const;
+    // No song, or the current one was stopped rather than paused.
+    bool hasStopped() const;
+    // Where the current song is, in seconds.
+    qreal playPosition() const;
+    // Songs next and previous can go to (the list on show).
+    int shownCount() const;
 
 signals:
     void musicTick(qreal newPos);
     void nNewSongs(int n);
     void isWorking(bool working, int minLeft);
     void songListUpdated();
+    // Playing, paused or stopped changed, another song started, or shuffle turned.
+    void playbackChanged();
+    // A jump in the current song, as a fraction of its length.
+    void seeked(qreal percent);
+    // The list on show was handed to the views again.
+    void shownListChanged();
     void allFiltersCleared();
     void statusMessage(QString text);
     void warning(QString text);

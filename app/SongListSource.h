@@ -24,6 +24,11 @@ public:
     // The song being played (paused included), or null.
     virtual MusicInfo* currentSong() const = 0;
     virtual bool isPlaying() const = 0;
+    // True when nothing plays and nothing is paused: no song, or the current
+    // one was stopped (it stays current until its player is gone).
+    virtual bool hasStopped() const { return currentSong() == nullptr; }
+    // Where the current song is, in seconds; 0 without one.
+    virtual qreal playPosition() const { return 0.0; }
     // Registers a view to tell when a song starts playing (not owned).
     virtual void addMusicDisplayer(MusicInfoDisplayer* displayer) = 0;
 
@@ -79,6 +84,8 @@ signals:
     void musicFinished();
     // Playback position of the current song, in seconds.
     void musicTick(qreal newPos);
+    // A song started, paused, went on or stopped, or its player went away.
+    void playbackChanged();
     // Songs were loaded or added.
     void newMusicsAvailable();
     void nNewSongs(int n);

@@ -15,6 +15,7 @@ packages=(
   libsvm-dev libmpg123-dev libaubio-dev libtag1-dev libfftw3-dev libsndfile1-dev
   lame ffmpeg xvfb xauth imagemagick xdotool fonts-dejavu-core fonts-wqy-microhei python3
   fluidsynth fluid-soundfont-gm sox locales
+  dbus-daemon playerctl
   clang libclang-rt-14-dev
 )
 if [ "${1:-}" = "models" ]; then

@@ -4,13 +4,14 @@
 #include "DataSource.h"
 #include "DefinitionsDialog.h"
 #include "FoldersManagerDialog.h"
+#include "MprisService.h"
 #include "MusicInfoTable.h"
 #include "MusicListContainer.h"
 #include "MusicPlayerControls.h"
 #include "SearchBar.h"
 #include "SvgIcon.h"
-#include "ThayerPlot.h"
 #include "TIRProcessSingleton.h"
+#include "ThayerPlot.h"
 
 #include <QApplication>
 #include <QDir>
@@ -179,6 +180,8 @@ void MainWindow::createMenus()
 
 MainWindow::~MainWindow()
 {
+    // Off the bus before the song list and the controls it drives go.
+    setMediaControls(false);
     // A demo library being made is abandoned; its end must not reach a
     // window that is going.
     if (demoGenerator) {
@@ -355,12 +358,30 @@ void MainWindow::applySwitches(const FeatureSwitches& turned)
         musicInfoTable->setTempoShown(turned.showTempo);
     musicListContainer->setMoodTagsWritten(turned.writeMoodTags);
     updateUndoRetrain();
+    setMediaControls(turned.mediaControls);
 }
 
 void MainWindow::updateUndoRetrain()
 {
     undoRetrainAct->setVisible(switches.guardedRetrain);
     undoRetrainAct->setEnabled(switches.guardedRetrain && musicListContainer->canUndoRetrain());
+}
+
+void MainWindow::setMediaControls(bool on)
+{
+    if (!on || !musicPlayerControls) {
+        delete mediaControls;
+        mediaControls = nullptr;
+        return;
+    }
+    if (mediaControls)
+        return;
+    mediaControls = new MprisService(this, musicListContainer, musicPlayerControls, this);
+    // Without a session bus the window goes on as before; the service said why.
+    if (!mediaControls->start()) {
+        delete mediaControls;
+        mediaControls = nullptr;
+    }
 }
 
 void MainWindow::musicDoubleClicked(MusicInfo* mi)

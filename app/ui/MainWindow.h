@@ -8,6 +8,7 @@
 class DefinitionsDialog;
 class MusicInfoTable;
 class MusicListContainer;
+class MprisService;
 class MusicPlayerControls;
 class QAction;
 class QBoxLayout;
@@ -76,6 +77,8 @@ private slots:
     const FeatureSwitches& featureSwitches() const { return switches; }
 
 private:
+    // The player on the session bus for the desktop's media controls.
+    void setMediaControls(bool on);
     void buildForm();
     void createActions();
     void createMenus();
@@ -103,6 +106,7 @@ private:
     QString lastNote;
     QPushButton* demoButton = nullptr;
     QProcess* demoGenerator = nullptr;
+    MprisService* mediaControls = nullptr;
 
     QBoxLayout* thayerPlotLayout = nullptr;
     QBoxLayout* mainLayout = nullptr;

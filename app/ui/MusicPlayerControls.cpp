@@ -263,6 +263,26 @@ void MusicPlayerControls::pressFoward()
     container->foward();
 }
 
+void MusicPlayerControls::pressShuffle()
+{
+    container->toogleShuffle();
+    shuffleButtonClicked();
+}
+
+qreal MusicPlayerControls::volumeLevel() const
+{
+    return muted ? 0.0 : volumeHorizontalSlider->value() / 100.0;
+}
+
+void MusicPlayerControls::setVolumeLevel(qreal level)
+{
+    // Not a number falls to silence with the clamp.
+    const int value = static_cast<int>(std::lround(qBound(0.0, level, 1.0) * 100.0));
+    volumeHorizontalSlider->setValue(value);
+    if (muted)
+        volumeButtonClicked();
+}
+
 void MusicPlayerControls::playPausePressed()
 {
     if (container->isPlaying()) {
@@ -279,6 +299,7 @@ void MusicPlayerControls::volumeSliderValueChanged(int value)
 {
     container->setVolume(value / 100.0);
     volumeHorizontalSlider->setToolTip(QString::number(value) + QLatin1Char('%'));
+    emit volumeLevelChanged();
 }
 
 void MusicPlayerControls::musicTick(qreal newPos)
@@ -316,6 +337,7 @@ void MusicPlayerControls::volumeButtonClicked()
         container->setVolume(volumeHorizontalSlider->value() / 100.0);
         muted = false;
     }
+    emit volumeLevelChanged();
 }
 
 void MusicPlayerControls::shuffleButtonClicked()

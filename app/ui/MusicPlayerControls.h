@@ -47,6 +47,12 @@ public:
     void display(MusicInfo* mi) override;
 
     bool isMuted() const { return muted; }
+    // The level heard, 0 to 1: the volume slider's, or 0 while muted.
+    qreal volumeLevel() const;
+
+signals:
+    // The volume slider moved or mute was turned.
+    void volumeLevelChanged();
 
 public slots:
     // The media keys.
@@ -54,6 +60,11 @@ public slots:
     void pressStop();
     void pressBackward();
     void pressFoward();
+    // As a click on the shuffle button.
+    void pressShuffle();
+    // Moves the volume slider to `level` (clamped to 0 to 1) and unmutes, as
+    // the user would to hear that level.
+    void setVolumeLevel(qreal level);
 
 private slots:
     void playPausePressed();

@@ -1,6 +1,7 @@
 #include "AffectuneProcess.h"
 
 #include "TestFiles.h"
+#include "WaitFor.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -45,11 +46,29 @@ bool AffectuneProcess::start()
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home + QStringLiteral("/config"));
     env.insert(QStringLiteral("TMPDIR"), m_home + QStringLiteral("/tmp"));
+    for (const auto& [name, value] : m_environment) {
+        if (value.isNull())
+            env.remove(name);
+        else
+            env.insert(name, value);
+    }
     m_process.setProcessEnvironment(env);
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.setStandardOutputFile(QProcess::nullDevice());
     m_process.start(m_work + QStringLiteral("/Affectune"), QStringList());
     return m_process.waitForStarted();
+}
+
+void AffectuneProcess::setEnvironment(const QString& name, const QString& value)
+{
+    m_environment.emplace_back(name, value);
+}
+
+bool AffectuneProcess::waitForEnd(int ms)
+{
+    if (!waitFor([this] { return m_process.state() == QProcess::NotRunning; }, ms))
+        return false;
+    return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
 }
 
 bool AffectuneProcess::close(int ms)
