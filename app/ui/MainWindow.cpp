@@ -343,6 +343,8 @@ void MainWindow::saveSettings()
 void MainWindow::applySwitches(const FeatureSwitches& turned)
 {
     switches = turned;
+    if (musicPlayerControls)
+        musicPlayerControls->setTrackingSeekBar(turned.trackingSeekBar);
 }
 
 void MainWindow::musicDoubleClicked(MusicInfo* mi)
