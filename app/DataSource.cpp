@@ -293,6 +293,7 @@ void DataSource::addMis(MusicInfoList processedMiList)
     }
     LOG_INFO() << "[DataSource::addMis] " << count << " added to the library.";
     goneSongs += gone;
+    importedSongs += count;
     if (count > 0) {
         emit newMusicsAvailable();
         emit nNewSongs(count);
@@ -465,6 +466,9 @@ void DataSource::importEnded()
     else
         importMark.keepOnly(kept);
     reportGoneSongs();
+    const int added = importedSongs;
+    importedSongs = 0;
+    emit importFinished(added);
 }
 
 void DataSource::trackingWathDogTimeout()

@@ -7,10 +7,11 @@
 #include "MusicInfoTable.h"
 #include "MusicListContainer.h"
 #include "MusicPlayerControls.h"
+#include "PlaceNextDock.h"
 #include "SearchBar.h"
 #include "SvgIcon.h"
-#include "ThayerPlot.h"
 #include "TIRProcessSingleton.h"
+#include "ThayerPlot.h"
 
 #include <QApplication>
 #include <QDir>
@@ -345,6 +346,57 @@ void MainWindow::applySwitches(const FeatureSwitches& turned)
     switches = turned;
     if (musicPlayerControls)
         musicPlayerControls->setTrackingSeekBar(turned.trackingSeekBar);
+    setPlaceNext(turned.placeNext);
+}
+
+void MainWindow::setPlaceNext(bool on)
+{
+    if (on == (placeNextDock != nullptr))
+        return;
+    if (!on) {
+        delete placeNextDock;
+        placeNextDock = nullptr;
+        return;
+    }
+    placeNextDock = new PlaceNextDock(this);
+    addDockWidget(Qt::RightDockWidgetArea, placeNextDock);
+    // Shown after an import; until then (or once closed) it waits.
+    placeNextDock->hide();
+    connect(placeNextDock, &PlaceNextDock::songChosen, this, [this](MusicInfo* mi) {
+        musicSingleClickedInTable(mi);
+        musicSingleClickedInTP(mi);
+    });
+    MusicListContainer* list = musicListContainer;
+    connect(list, &MusicListContainer::importFinished, this, &MainWindow::importFinished,
+            Qt::UniqueConnection);
+    // A song placed or reset, songs removed, images drawn: the ranking moves.
+    connect(list, &MusicListContainer::songListUpdated, this, &MainWindow::refreshPlaceNext,
+            Qt::UniqueConnection);
+    connect(list, &MusicListContainer::nNewSongs, this, &MainWindow::refreshPlaceNext,
+            Qt::UniqueConnection);
+    connect(list, &MusicListContainer::isWorking, this, &MainWindow::refreshPlaceNext,
+            Qt::UniqueConnection);
+    connect(thayerPlot, &ThayerPlot::musicClassificationChanged, this,
+            &MainWindow::refreshPlaceNext, Qt::UniqueConnection);
+    if (musicInfoTable)
+        connect(musicInfoTable, &MusicInfoTable::musicClassificationChanged, this,
+                &MainWindow::refreshPlaceNext, Qt::UniqueConnection);
+}
+
+void MainWindow::importFinished(int newSongs)
+{
+    if (!placeNextDock || newSongs <= 0)
+        return;
+    placeNextDock->refresh(musicListContainer->getMusicList());
+    placeNextDock->show();
+}
+
+void MainWindow::refreshPlaceNext()
+{
+    // A hidden list keeps no records, which may be deleted meanwhile.
+    if (placeNextDock)
+        placeNextDock->refresh(placeNextDock->isVisible() ? musicListContainer->getMusicList()
+                                                          : MusicInfoList());
 }
 
 void MainWindow::musicDoubleClicked(MusicInfo* mi)
