@@ -27,14 +27,13 @@ PlaceNextDock::PlaceNextDock(QWidget* parent) : QDockWidget(tr("Place these next
     view->setColumnCount(2);
     view->setHeaderLabels({tr("Song"), tr("Disagreement")});
     view->setRootIsDecorated(false);
-    view->setUniformRowHeights(true);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->header()->setStretchLastSection(false);
     view->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     view->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     view->setToolTip(tr("Songs whose whole-song and moment-by-moment moods disagree most. "
                         "Place one on the plane, or type its values, to teach the models."));
-    view->setMinimumWidth(260);
+    view->setMinimumWidth(200);
     setWidget(view);
     connect(view, &QTreeWidget::itemClicked, this, &PlaceNextDock::itemClicked);
 }
@@ -44,9 +43,10 @@ void PlaceNextDock::refresh(const MusicInfoList& library)
     view->clear();
     for (const PlaceNextRanking::Entry& entry : PlaceNextRanking::rank(library, kEntries)) {
         const MusicInfo* song = entry.song;
+        // The title on a line of its own: the dock is narrow.
         const QString who = song->artist().isEmpty()
                                 ? song->title()
-                                : song->title() + QStringLiteral(" \u2014 ") + song->artist();
+                                : song->title() + QLatin1Char('\n') + song->artist();
         auto* item = new QTreeWidgetItem(view, {who, disagreementText(entry)});
         item->setData(0, kSongRole, QVariant::fromValue(entry.song));
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
