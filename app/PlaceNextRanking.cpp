@@ -25,11 +25,16 @@ bool PlaceNextRanking::isCorrected(const MusicInfo& song)
 
 double PlaceNextRanking::disagreementOf(const MusicInfo& song)
 {
-    TrackingSummary summary;
-    if (song.id() < 0 || !TrackingSummary::read(song.id(), summary))
+    if (song.id() < 0)
         return -1.0;
-    return std::hypot(song.predictedArousal() - summary.meanArousal,
-                      song.predictedValence() - summary.meanValence);
+    auto known = m_means.constFind(song.id());
+    if (known == m_means.constEnd()) {
+        TrackingSummary summary;
+        if (!TrackingSummary::read(song.id(), summary))
+            return -1.0;
+        known = m_means.insert(song.id(), QPointF(summary.meanValence, summary.meanArousal));
+    }
+    return std::hypot(song.predictedArousal() - known->y(), song.predictedValence() - known->x());
 }
 
 QVector<PlaceNextRanking::Entry> PlaceNextRanking::rank(const MusicInfoList& library, int count)

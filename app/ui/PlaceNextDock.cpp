@@ -41,7 +41,7 @@ PlaceNextDock::PlaceNextDock(QWidget* parent) : QDockWidget(tr("Place these next
 void PlaceNextDock::refresh(const MusicInfoList& library)
 {
     view->clear();
-    for (const PlaceNextRanking::Entry& entry : PlaceNextRanking::rank(library, kEntries)) {
+    for (const PlaceNextRanking::Entry& entry : ranking.rank(library, kEntries)) {
         const MusicInfo* song = entry.song;
         // The title on a line of its own: the dock is narrow.
         const QString who = song->artist().isEmpty()

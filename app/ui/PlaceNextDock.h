@@ -34,4 +34,5 @@ private:
     static QString disagreementText(const PlaceNextRanking::Entry& entry);
 
     QTreeWidget* view = nullptr;
+    PlaceNextRanking ranking;
 };
