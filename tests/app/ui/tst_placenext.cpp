@@ -11,6 +11,7 @@
 #include "MusicInfoTable.h"
 #include "MusicListContainer.h"
 #include "PlaceNextDock.h"
+#include "SongTableModel.h"
 #include "TestFiles.h"
 #include "ThayerPlot.h"
 #include "TrackingSummary.h"
@@ -18,11 +19,15 @@
 
 #include <QDir>
 #include <QDockWidget>
+#include <QDoubleSpinBox>
 #include <QGraphicsView>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -270,13 +275,48 @@ private slots:
         QVERIFY(!dock->listed().contains(song(placedId)));
     }
 
-    void songsWithoutStretchesComeLast()
+    void typedValuesPlaceASongAndUndrawnSongsComeLast()
     {
-        // Placing four more leaves two measured songs: the rest are those
-        // whose stretches are not drawn yet, marked so.
+        // Placing five of the seven measured songs leaves two: the rest are
+        // those whose stretches are not drawn yet, marked so.
         QVERIFY(m_window && m_window->placeNext());
         PlaceNextDock* dock = m_window->placeNext();
-        for (int i = 0; i < 4; ++i) {
+
+        // Typed in the table's "Edit AV" dialog: stored as a correction, gone
+        // from the list.
+        MusicInfo* typed = dock->listed().first();
+        const double typedArousal = typed->predictedArousal() > 0 ? -0.5 : 0.5;
+        QTableView* view = m_window->table()->tableView();
+        int row = 0;
+        while (row < view->model()->rowCount() &&
+               songIn(view->model()->index(row, 0).data(SongTableModel::SongRole)) != typed)
+            ++row;
+        QVERIFY(row < view->model()->rowCount());
+        WidgetTest::whenModal([typedArousal](QWidget* modal) {
+            auto* box = modal->findChild<QDoubleSpinBox*>(QStringLiteral("arousaDoubleSpinBox"));
+            QVERIFY(box);
+            QLineEdit* edit = box->findChild<QLineEdit*>();
+            edit->selectAll();
+            QTest::keyClicks(edit, QString::number(typedArousal));
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        WidgetTest::whenPopup([](QWidget* popup) {
+            auto* menu = qobject_cast<QMenu*>(popup);
+            QVERIFY(menu);
+            for (QAction* action : menu->actions())
+                if (action->text() == QStringLiteral("Edit AV"))
+                    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier,
+                                      menu->actionGeometry(action).center());
+        });
+        view->scrollTo(view->model()->index(row, 0));
+        WidgetTest::windowClick(view->viewport(), Qt::RightButton,
+                                view->visualRect(view->model()->index(row, 0)).center());
+        QCOMPARE(typed->arousal(), typedArousal);
+        QCOMPARE(storedArousal(typed->id()).second, typedArousal);
+        QVERIFY(!dock->listed().contains(typed));
+        QCOMPARE(dock->listed().size(), 5);
+
+        for (int i = 0; i < 3; ++i) {
             MusicInfo* mi = dock->listed().first();
             mi->setValence(mi->predictedValence() + 0.1);
             // What the plane says after a drop: stored, and the list moves.
