@@ -277,8 +277,6 @@ private slots:
 
     void typedValuesPlaceASongAndUndrawnSongsComeLast()
     {
-        // Placing five of the seven measured songs leaves two: the rest are
-        // those whose stretches are not drawn yet, marked so.
         QVERIFY(m_window && m_window->placeNext());
         PlaceNextDock* dock = m_window->placeNext();
 
@@ -316,6 +314,8 @@ private slots:
         QVERIFY(!dock->listed().contains(typed));
         QCOMPARE(dock->listed().size(), 5);
 
+        // Placing five of the seven measured songs leaves two: the rest are
+        // those whose stretches are not drawn yet, marked so.
         for (int i = 0; i < 3; ++i) {
             MusicInfo* mi = dock->listed().first();
             mi->setValence(mi->predictedValence() + 0.1);
