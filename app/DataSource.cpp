@@ -314,6 +314,7 @@ void DataSource::addMis(MusicInfoList processedMiList)
     }
     LOG_INFO() << "[DataSource::addMis] " << count << " added to the library.";
     goneSongs += gone;
+    importedSongs += count;
     if (count > 0) {
         emit newMusicsAvailable();
         emit nNewSongs(count);
@@ -576,6 +577,9 @@ void DataSource::importEnded()
     else
         importMark.keepOnly(kept);
     reportGoneSongs();
+    const int added = importedSongs;
+    importedSongs = 0;
+    emit importFinished(added);
 }
 
 void DataSource::trackingWathDogTimeout()
@@ -593,18 +597,10 @@ void DataSource::removeStrayImages()
 {
     if (!dao->isUsable())
         return;
-    // Songs removed while their images were being drawn leave them behind,
-    // and a later song given the same id would show them.
     QSet<int> ids;
     for (const MusicInfo* mi : qAsConst(songs))
         ids.insert(mi->id());
-    const QRegularExpression image(QStringLiteral("^(\\d+)\\.PNG$"));
-    QDir dir(QLatin1String(MERhandler::kTrackingImageDir));
-    for (const QString& name : dir.entryList(QDir::Files)) {
-        const QRegularExpressionMatch m = image.match(name);
-        if (m.hasMatch() && !ids.contains(m.captured(1).toInt()))
-            dir.remove(name);
-    }
+    MERhandler::removeTrackingFilesExcept(ids);
 }
 
 bool DataSource::reTrainModels()

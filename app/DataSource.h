@@ -124,6 +124,8 @@ private:
     int tasksSent = 0;
     // Songs whose files vanished before they were read, since the last report.
     int goneSongs = 0;
+    // Songs added since the last import ended.
+    int importedSongs = 0;
     ImportMark importMark;
     bool tempoShown = false;
     bool libraryLoaded = false;

@@ -3,11 +3,13 @@
 #include "MoodExtractor.h"
 #include "MusicInfo.h"
 #include "QsLog.h"
+#include "TrackingSummary.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -305,7 +307,8 @@ bool MERhandler::retrainModels(QList<MusicInfo*> songs, bool* written, int* left
 
 void MERhandler::removeSongFiles(int id)
 {
-    for (const QString& path : {cacheFilePath(id), trackingImagePath(id)})
+    for (const QString& path :
+         {cacheFilePath(id), trackingImagePath(id), TrackingSummary::filePath(id)})
         if (QFile::exists(path))
             QFile::remove(path);
 }
@@ -321,6 +324,19 @@ void MERhandler::removeAllAnalysisFiles()
     for (const QString& name : images.entryList(QDir::Files | QDir::Hidden))
         if (!name.endsWith(QLatin1String("default.png"), Qt::CaseInsensitive))
             images.remove(name);
+}
+
+void MERhandler::removeTrackingFilesExcept(const QSet<int>& ids)
+{
+    // Songs removed while their images were being drawn leave them behind,
+    // and a later song given the same id would show them and their stretches.
+    const QRegularExpression ownFile(QStringLiteral("^(\\d+)\\.(PNG|txt)$"));
+    QDir dir{QLatin1String(kTrackingImageDir)};
+    for (const QString& name : dir.entryList(QDir::Files)) {
+        const QRegularExpressionMatch m = ownFile.match(name);
+        if (m.hasMatch() && !ids.contains(m.captured(1).toInt()))
+            dir.remove(name);
+    }
 }
 
 void MERhandler::restoreDefaultModels()

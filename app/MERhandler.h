@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -74,6 +75,8 @@ public:
     static void removeSongFiles(int id);
     // Every cache file and every tracking image but the default one.
     static void removeAllAnalysisFiles();
+    // The tracking images and stretch files of every id not in `ids`.
+    static void removeTrackingFilesExcept(const QSet<int>& ids);
     static void restoreDefaultModels();
 
     // The library serves one caller at a time per process; every call to it

@@ -51,6 +51,7 @@ void MusicListContainer::connectSource()
     connect(source, &SongListSource::isWorking, this, &MusicListContainer::isWorking);
     connect(source, &SongListSource::statusMessage, this, &MusicListContainer::statusMessage);
     connect(source, &SongListSource::warning, this, &MusicListContainer::warning);
+    connect(source, &SongListSource::importFinished, this, &MusicListContainer::importFinished);
     connect(source, &SongListSource::songListUpdated, this, &MusicListContainer::dsUpdatedSongList);
     // Direct, so the records leave the lists before the source deletes them.
     connect(source, &SongListSource::songsAboutToBeRemoved, this, &MusicListContainer::forgetSongs,

@@ -85,6 +85,7 @@ signals:
     void allFiltersCleared();
     void statusMessage(QString text);
     void warning(QString text);
+    void importFinished(int newSongs);
 
 public slots:
     // The library changed: fetch it again.

@@ -97,6 +97,8 @@ signals:
     // Something the user must read, shown until dismissed: the status bar's
     // notes change too soon.
     void warning(QString text);
+    // The worker's import ended; `newSongs` came into the library during it.
+    void importFinished(int newSongs);
     // These records leave the library and will be deleted once every
     // connection has returned: nothing may keep a pointer to them.
     void songsAboutToBeRemoved(MusicInfoList songs);

@@ -40,7 +40,7 @@ main() {
     ;;
   esac
 
-  all=(fuzz_songdata fuzz_normtable fuzz_trackingjob fuzz_tirpipe fuzz_taskbuffer
+  all=(fuzz_songdata fuzz_normtable fuzz_trackingjob fuzz_trackingsummary fuzz_tirpipe fuzz_taskbuffer
     fuzz_mpg123source fuzz_sndfilesource fuzz_mp3decoder)
   targets=("$@")
   [ ${#targets[@]} -gt 0 ] || targets=("${all[@]}")

@@ -4,6 +4,7 @@
 #include "MusicInfo.h"
 #include "QsLog.h"
 #include "TrackingImage.h"
+#include "TrackingSummary.h"
 #include "WaveformEnvelope.h"
 
 #include <QDebug>
@@ -38,8 +39,13 @@ void MERhandler::predictTracking()
     LOG_INFO() << "[MERhandler::predictTracking] Starting arousal predict.";
     const std::unique_ptr<QVector<double>> arousal =
         runWindowPredict(QLatin1String(kArousalTrackingModel));
-    if (valence && arousal)
+    m_arousal.clear();
+    m_valence.clear();
+    if (valence && arousal) {
         m_song->setTrackingSegments(*arousal, *valence);
+        m_arousal = *arousal;
+        m_valence = *valence;
+    }
     LOG_INFO() << "[MERhandler::predictTracking] Finished.";
 }
 
@@ -88,9 +94,30 @@ bool MERhandler::extractWindows()
 
 bool MERhandler::trackingPlotAndSave()
 {
+    // Before the image: whoever sees the image finds its stretches beside it.
+    if (!m_song->segmentStarts().empty())
+        saveSummary();
     if (!m_wave.valid() || m_song->segmentStarts().empty())
         return TrackingImage::trackingPlotAndSave(*m_song);
     LOG_INFO() << "[MERhandler::trackingPlotAndSave] Started decoding the mp3 file: "
                << m_song->fileName();
     return TrackingImage::plotAndSave(*m_song, m_wave.get());
+}
+
+// A by-product: the image is drawn whether or not its summary could be saved.
+void MERhandler::saveSummary() const
+{
+    const TrackingSummary summary =
+        TrackingSummary::fromWindows(m_song->segmentStarts(), m_song->segmentEnds(),
+                                     m_song->segmentQuadrants(), m_arousal, m_valence);
+    // A length the segments cannot be timed by gives stretches no reader
+    // would take; the image fails on it too.
+    TrackingSummary check;
+    QString why;
+    if (!TrackingSummary::parse(summary.format(), check, &why)) {
+        LOG_WARN() << "[MERhandler::saveSummary] No summary for " << m_song->fileName() << ": "
+                   << why;
+        return;
+    }
+    summary.write(m_song->id());
 }

@@ -30,18 +30,23 @@ public:
     // One prediction per window in time order, or null on failure. Every
     // model reads the same windowed extraction of the file, made once.
     std::unique_ptr<QVector<double>> runWindowPredict(const QString& modelFile);
-    // Draws and saves "./resources/moodtrack/" + id + ".PNG"; false, saving
+    // Draws and saves "./resources/moodtrack/" + id + ".PNG", its stretches
+    // and means just before it beside it (TrackingSummary); false, saving
     // nothing, when the song has no tracking segments.
     bool trackingPlotAndSave();
 
 private:
     bool extractWindows();
+    void saveSummary() const;
 
     MusicInfo* m_song;
     // The song-level models; the tracking never reads them.
     QString m_arousalModel;
     QString m_valenceModel;
     std::vector<Sentio::song_data> m_windows;
+    // The last prediction's values per window, for the summary file.
+    QVector<double> m_arousal;
+    QVector<double> m_valence;
     bool m_extracted = false;
     // The image's own decode runs beside the prediction.
     std::future<std::unique_ptr<WaveformEnvelope>> m_wave;

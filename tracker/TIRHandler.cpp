@@ -6,6 +6,7 @@
 #include "QsLog.h"
 #include "TrackingImage.h"
 #include "TrackingJob.h"
+#include "TrackingSummary.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -64,8 +65,10 @@ void TIRHandler::giveUp(TaksPersistenceManager& store, const QString& desc)
     // It goes first: a death between the two leaves the job running, which
     // the next start blames, never a song both drawn and refused.
     TrackingJob job;
-    if (TrackingJob::parse(desc, job))
+    if (TrackingJob::parse(desc, job)) {
         QFile::remove(TrackingImage::filePath(job.id));
+        QFile::remove(TrackingSummary::filePath(job.id));
+    }
     if (!store.getBacklist().contains(desc))
         store.addToBlacklist(desc);
 }

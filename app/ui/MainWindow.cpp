@@ -8,6 +8,7 @@
 #include "MusicInfoTable.h"
 #include "MusicListContainer.h"
 #include "MusicPlayerControls.h"
+#include "PlaceNextDock.h"
 #include "SearchBar.h"
 #include "SvgIcon.h"
 #include "TIRProcessSingleton.h"
@@ -359,6 +360,9 @@ void MainWindow::applySwitches(const FeatureSwitches& turned)
     musicListContainer->setMoodTagsWritten(turned.writeMoodTags);
     updateUndoRetrain();
     setMediaControls(turned.mediaControls);
+    if (musicPlayerControls)
+        musicPlayerControls->setTrackingSeekBar(turned.trackingSeekBar);
+    setPlaceNext(turned.placeNext);
 }
 
 void MainWindow::updateUndoRetrain()
@@ -382,6 +386,56 @@ void MainWindow::setMediaControls(bool on)
         delete mediaControls;
         mediaControls = nullptr;
     }
+}
+
+void MainWindow::setPlaceNext(bool on)
+{
+    if (on == (placeNextDock != nullptr))
+        return;
+    if (!on) {
+        delete placeNextDock;
+        placeNextDock = nullptr;
+        return;
+    }
+    placeNextDock = new PlaceNextDock(this);
+    addDockWidget(Qt::RightDockWidgetArea, placeNextDock);
+    // Shown after an import; until then (or once closed) it waits.
+    placeNextDock->hide();
+    connect(placeNextDock, &PlaceNextDock::songChosen, this, [this](MusicInfo* mi) {
+        musicSingleClickedInTable(mi);
+        musicSingleClickedInTP(mi);
+    });
+    MusicListContainer* list = musicListContainer;
+    connect(list, &MusicListContainer::importFinished, this, &MainWindow::importFinished,
+            Qt::UniqueConnection);
+    // A song placed or reset, songs removed, images drawn: the ranking moves.
+    connect(list, &MusicListContainer::songListUpdated, this, &MainWindow::refreshPlaceNext,
+            Qt::UniqueConnection);
+    connect(list, &MusicListContainer::nNewSongs, this, &MainWindow::refreshPlaceNext,
+            Qt::UniqueConnection);
+    connect(list, &MusicListContainer::isWorking, this, &MainWindow::refreshPlaceNext,
+            Qt::UniqueConnection);
+    connect(thayerPlot, &ThayerPlot::musicClassificationChanged, this,
+            &MainWindow::refreshPlaceNext, Qt::UniqueConnection);
+    if (musicInfoTable)
+        connect(musicInfoTable, &MusicInfoTable::musicClassificationChanged, this,
+                &MainWindow::refreshPlaceNext, Qt::UniqueConnection);
+}
+
+void MainWindow::importFinished(int newSongs)
+{
+    if (!placeNextDock || newSongs <= 0)
+        return;
+    placeNextDock->refresh(musicListContainer->getMusicList());
+    placeNextDock->show();
+}
+
+void MainWindow::refreshPlaceNext()
+{
+    // A hidden list keeps no records, which may be deleted meanwhile.
+    if (placeNextDock)
+        placeNextDock->refresh(placeNextDock->isVisible() ? musicListContainer->getMusicList()
+                                                          : MusicInfoList());
 }
 
 void MainWindow::musicDoubleClicked(MusicInfo* mi)

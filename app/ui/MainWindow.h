@@ -10,6 +10,7 @@ class MusicInfoTable;
 class MusicListContainer;
 class MprisService;
 class MusicPlayerControls;
+class PlaceNextDock;
 class QAction;
 class QBoxLayout;
 class QMenu;
@@ -37,6 +38,8 @@ public:
 
     MusicListContainer* songList() const { return musicListContainer; }
     ThayerPlot* plot() const { return thayerPlot; }
+    // "Place these next", while its switch is on.
+    PlaceNextDock* placeNext() const { return placeNextDock; }
     MusicInfoTable* table() const { return musicInfoTable; }
     MusicPlayerControls* playerControls() const { return musicPlayerControls; }
 
@@ -93,6 +96,9 @@ private:
     void demoLibraryMade(const QString& folder, bool made, const QString& why);
     // Writes one path per line; false when the file cannot be written.
     bool writePlaylist(const QString& fileName);
+    void setPlaceNext(bool on);
+    void importFinished(int newSongs);
+    void refreshPlaceNext();
 
     FeatureSwitches switches;
     MusicListContainer* musicListContainer = nullptr;
@@ -100,6 +106,7 @@ private:
     SearchBar* searchBar = nullptr;
     MusicPlayerControls* musicPlayerControls = nullptr;
     ThayerPlot* thayerPlot = nullptr;
+    PlaceNextDock* placeNextDock = nullptr;
     bool viewsReady = false;
     bool altAlone = false;
     // The last note shown, which a menu's status tip may hide for a while.

@@ -2,6 +2,7 @@
 
 #include "MusicListContainer.h"
 #include "SvgIcon.h"
+#include "TrackingSeekBar.h"
 
 #include <QAbstractSlider>
 #include <QBoxLayout>
@@ -20,6 +21,7 @@ const int kPositionSteps = 2000;
 const QSize kSmallIcon(20, 20);
 const QSize kPlayIcon(26, 26);
 const QSize kVolumeIcon(18, 18);
+const int kMaximumHeight = 110;
 
 // m:ss with two digits each at least (03:07; 100:00 past 99 minutes).
 QString timeText(qreal seconds)
@@ -105,7 +107,7 @@ void MusicPlayerControls::buildForm()
     setObjectName(QStringLiteral("MusicPlayerControls"));
     resize(600, 84);
     setMinimumWidth(600);
-    setMaximumHeight(110);
+    setMaximumHeight(kMaximumHeight);
     setFont(QFont(QStringLiteral("Segoe UI"), 9));
     QPalette colours = palette();
     colours.setColor(QPalette::Active, QPalette::WindowText, QColor(213, 213, 213));
@@ -199,16 +201,43 @@ void MusicPlayerControls::buildForm()
         new QSpacerItem(20, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     horizontalLayout_5->addWidget(musicTimeLabel);
 
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(2, outer->contentsMargins().top(), 2,
-                              outer->contentsMargins().bottom());
-    outer->addWidget(musicHorizontalSlider);
-    outer->addLayout(horizontalLayout_5);
+    outerLayout = new QVBoxLayout(this);
+    outerLayout->setContentsMargins(2, outerLayout->contentsMargins().top(), 2,
+                                    outerLayout->contentsMargins().bottom());
+    outerLayout->addWidget(musicHorizontalSlider);
+    outerLayout->addLayout(horizontalLayout_5);
 
     setButtonIcon(shufflePushButton, QStringLiteral("shuffle"), tr("Activate shuffle."));
     setButtonIcon(playPausePushButton, QStringLiteral("play"), tr("Play"));
     setButtonIcon(volumeToolButton, QStringLiteral("volume"), tr("Mute sound"));
     retranslate();
+}
+
+void MusicPlayerControls::setTrackingSeekBar(bool on)
+{
+    if (on == (seekBar != nullptr))
+        return;
+    if (!on) {
+        delete seekBar;
+        seekBar = nullptr;
+        setMaximumHeight(kMaximumHeight);
+        return;
+    }
+    seekBar = new TrackingSeekBar(this);
+    outerLayout->insertWidget(1, seekBar);
+    setMaximumHeight(kMaximumHeight + TrackingSeekBar::kHeight + outerLayout->spacing());
+    // A click on the image seeks as the slider does.
+    connect(seekBar, &TrackingSeekBar::seekRequested, container, &MusicListContainer::seek);
+    connect(container, &MusicListContainer::isWorking, this, &MusicPlayerControls::trackingProgress,
+            Qt::UniqueConnection);
+    if (const MusicInfo* song = container->currentSong())
+        seekBar->showSong(song->id(), song->duration());
+}
+
+void MusicPlayerControls::trackingProgress()
+{
+    if (seekBar)
+        seekBar->reload();
 }
 
 void MusicPlayerControls::retranslate()
@@ -237,6 +266,8 @@ void MusicPlayerControls::display(MusicInfo* mi)
     musicInfoLabel->setFullText(mi->title());
     setButtonIcon(playPausePushButton, QStringLiteral("pause"), tr("Pause"));
     musicHorizontalSlider->setEnabled(true);
+    if (seekBar)
+        seekBar->showSong(mi->id(), mi->duration());
     // Every song has a player of its own: it gets the volume on show.
     container->setVolume(muted ? 0.0 : volumeHorizontalSlider->value() / 100.0);
 }
@@ -291,8 +322,11 @@ void MusicPlayerControls::playPausePressed()
         return;
     }
     setButtonIcon(playPausePushButton, QStringLiteral("play"), tr("Play"));
-    if (container->isStopped())
+    if (container->isStopped()) {
         musicHorizontalSlider->setEnabled(false);
+        if (seekBar)
+            seekBar->clear();
+    }
 }
 
 void MusicPlayerControls::volumeSliderValueChanged(int value)
@@ -305,6 +339,8 @@ void MusicPlayerControls::volumeSliderValueChanged(int value)
 void MusicPlayerControls::musicTick(qreal newPos)
 {
     musicTimeLabel->setText(timeText(newPos));
+    if (seekBar)
+        seekBar->setPosition(newPos);
     const MusicInfo* song = container->currentSong();
     // A drag in progress keeps the handle under the mouse.
     if (!song || !(song->duration() > 0.0) || musicHorizontalSlider->isSliderDown())

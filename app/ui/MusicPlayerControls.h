@@ -10,6 +10,8 @@ class QAbstractButton;
 class QPushButton;
 class QSlider;
 class QToolButton;
+class QVBoxLayout;
+class TrackingSeekBar;
 
 // A label that shortens its text with "..." to the width it is given, so a
 // long title never widens the bar; the whole text is in its tooltip.
@@ -49,6 +51,8 @@ public:
     bool isMuted() const { return muted; }
     // The level heard, 0 to 1: the volume slider's, or 0 while muted.
     qreal volumeLevel() const;
+    // The playing song's tracking image under the position slider, or none.
+    void setTrackingSeekBar(bool on);
 
 signals:
     // The volume slider moved or mute was turned.
@@ -76,6 +80,8 @@ private slots:
     // Keys and clicks on the groove move the position slider without
     // sliderMoved; they seek as a drag does.
     void musicSliderActionTriggered(int action);
+    // Images are drawn in the background; the playing song's may be done.
+    void trackingProgress();
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -101,4 +107,6 @@ private:
     QToolButton* volumeToolButton = nullptr;
     QSlider* volumeHorizontalSlider = nullptr;
     QLabel* musicTimeLabel = nullptr;
+    QVBoxLayout* outerLayout = nullptr;
+    TrackingSeekBar* seekBar = nullptr;
 };

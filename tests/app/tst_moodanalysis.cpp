@@ -4,6 +4,7 @@
 #include "MoodExtractor.h"
 #include "MusicInfo.h"
 #include "QsLog.h"
+#include "TrackingSummary.h"
 
 #include <QDir>
 #include <QFile>
@@ -299,6 +300,36 @@ private slots:
         QVERIFY(!QFile::exists(MERhandler::cacheFilePath(12)));
         QVERIFY(QFile::exists(MERhandler::cacheFilePath(13)));
         QVERIFY(QFile::exists(QStringLiteral("resources/moodtrack/default.PNG")));
+    }
+
+    // Every way a song's files go takes its stretch file along, and only its.
+    void aSongsStretchesGoWithItsImage_data()
+    {
+        QTest::addColumn<int>("how");
+        QTest::newRow("the song removed") << 0;
+        QTest::newRow("every song removed or a lost library forgotten") << 1;
+        QTest::newRow("the sweep of songs no longer in the library") << 2;
+    }
+    void aSongsStretchesGoWithItsImage()
+    {
+        QFETCH(int, how);
+        for (int id : {12, 13}) {
+            QVERIFY(touch(MERhandler::trackingImagePath(id)));
+            QVERIFY(touch(TrackingSummary::filePath(id)));
+        }
+        QVERIFY(touch(QStringLiteral("resources/moodtrack/notes.txt")));
+        if (how == 0)
+            MERhandler::removeSongFiles(12);
+        else if (how == 1)
+            MERhandler::removeAllAnalysisFiles();
+        else
+            MERhandler::removeTrackingFilesExcept({13});
+        QVERIFY(!QFile::exists(TrackingSummary::filePath(12)));
+        QVERIFY(!QFile::exists(MERhandler::trackingImagePath(12)));
+        QCOMPARE(QFile::exists(TrackingSummary::filePath(13)), how != 1);
+        QCOMPARE(QFile::exists(MERhandler::trackingImagePath(13)), how != 1);
+        QCOMPARE(QFile::exists(QStringLiteral("resources/moodtrack/notes.txt")), how != 1);
+        MERhandler::removeAllAnalysisFiles();
     }
 
     void retrainingMovesPredictionsTowardTheCorrections()

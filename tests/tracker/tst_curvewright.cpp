@@ -1,10 +1,12 @@
 #include "CurvewrightProcess.h"
+#include "MusicInfo.h"
 #include "TaksPersistenceManager.h"
 #include "TestFiles.h"
 #include "TirpipeMessage.h"
 #include "TrackingImage.h"
 #include "TrackingJob.h"
 #include "TrackingMusic.h"
+#include "TrackingSummary.h"
 #include "WaitFor.h"
 
 #include <QDir>
@@ -50,6 +52,7 @@ class TestCurvewright : public QObject
     QString socketDir() const { return m_generator.socketDir(); }
     QString socketPath() const { return m_generator.socketPath(); }
     QString image(int id) const { return QStringLiteral("resources/moodtrack/%1.PNG").arg(id); }
+    QString summary(int id) const { return QStringLiteral("resources/moodtrack/%1.txt").arg(id); }
     QString music(const QString& name) const { return m_work.filePath(QStringLiteral("music/") + name); }
 
     bool start() { return m_generator.start(); }
@@ -125,6 +128,58 @@ private slots:
         QCOMPARE(drawn, named);
     }
 
+    // The stretches beside the image are the runs of the segments it was
+    // drawn from (the log's "Quads:" line), in time order, over the song.
+    void aDrawnJobLeavesItsStretchesBesideTheImage()
+    {
+        const QString before = log();
+        const QString job = TrackingJob::format(m_song, 16.0, 9);
+        QCOMPARE(sendJob(job), QByteArray::fromHex("0001"));
+        QVERIFY2(waitFor([&] { return QFile::exists(image(9)) && !lines(kBuffer).contains(job); },
+                         60000),
+                 qPrintable(log().right(3000)));
+        const QString own = log().mid(before.size());
+        const QRegularExpressionMatch quads =
+            QRegularExpression(QStringLiteral("Quads:\\s+\"([^\"]*)\"")).match(own);
+        QVERIFY(quads.hasMatch());
+        QVector<TrackingSummary::Stretch> runs;
+        for (auto it = QRegularExpression(QStringLiteral("\\[([^-\\]]+)-([^|]+)\\|(\\d)\\]"))
+                           .globalMatch(quads.captured(1));
+             it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            const int q = m.captured(3).toInt();
+            if (runs.isEmpty() || runs.last().quadrant != q)
+                runs.append({m.captured(1).toDouble(), 0.0, q, 0.0, 0.0});
+            runs.last().end = m.captured(2).toDouble();
+        }
+        QVERIFY(runs.size() >= 2);
+
+        TrackingSummary read;
+        QVERIFY(TrackingSummary::read(9, read));
+        QCOMPARE(TestFiles::lines(summary(9)).first(), QLatin1String(TrackingSummary::kFormatLine));
+        QCOMPARE(read.stretches.size(), runs.size());
+        for (int k = 0; k < runs.size(); ++k) {
+            const TrackingSummary::Stretch& s = read.stretches[k];
+            QCOMPARE(s.quadrant, runs[k].quadrant);
+            // The log keeps six digits.
+            QVERIFY2(qAbs(s.start - runs[k].start) < 1e-4 && qAbs(s.end - runs[k].end) < 1e-4,
+                     qPrintable(QStringLiteral("%1: %2-%3").arg(k).arg(s.start).arg(s.end)));
+            // A stretch's mean lies in its quadrant, as every window of it does.
+            QCOMPARE(MusicInfo::quadrant(s.valence, s.arousal), s.quadrant);
+        }
+        QCOMPARE(read.stretches.first().start, 0.0);
+        QVERIFY(qAbs(read.stretches.last().end - 16.0) < 1e-9);
+        QVERIFY(read.windows >= read.stretches.size());
+        // Calm then lively: the mean of all windows lies between the halves.
+        QVERIFY(read.meanArousal > read.stretches.first().arousal &&
+                read.meanArousal < read.stretches.last().arousal);
+        struct stat st
+        {
+        };
+        QCOMPARE(::stat(QFile::encodeName(summary(9)).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 0777, mode_t(0600));
+    }
+
     void pingIsAnsweredWhileJobsRun()
     {
         for (std::size_t i = 0; i < m_long.size(); ++i)
@@ -189,11 +244,14 @@ private slots:
         QVERIFY(TestFiles::write(path, content));
         if (QTest::currentDataTag() == QByteArray("vanished"))
             QFile::remove(path);
+        // What an earlier run of the job left goes with the job given up.
+        QVERIFY(TestFiles::write(summary(id), "left by an earlier run\n"));
         const QString job = TrackingJob::format(path, 16.0, id);
         QCOMPARE(sendJob(job), QByteArray::fromHex("0001"));
         QVERIFY2(waitFor([&] { return lines(kBlacklist).contains(job); }, 60000), qPrintable(log().right(3000)));
         QVERIFY(waitFor([&] { return !lines(kBuffer).contains(job); }, 10000));
         QVERIFY(!QFile::exists(image(id)));
+        QVERIFY(!QFile::exists(summary(id)));
         QVERIFY(log().contains(QStringLiteral("No tracking segments after 3 attempts")));
         // The library's reason, after the file's path.
         QVERIFY2(log().contains(QStringLiteral("WARN ")) &&
@@ -220,6 +278,7 @@ private slots:
                  qPrintable(log().right(3000)));
         QVERIFY(waitFor([&] { return !lines(kBuffer).contains(job); }, 10000));
         QVERIFY(!QFile::exists(image(id)));
+        QVERIFY(!QFile::exists(summary(id)));
         QVERIFY(log().contains(QStringLiteral("No tracking image could be drawn; blacklisting")));
         QCOMPARE(m_process.state(), QProcess::Running);
     }
