@@ -342,6 +342,7 @@ void MainWindow::saveSettings()
 
 void MainWindow::applySwitches(const FeatureSwitches& turned)
 {
+    musicListContainer->setMoreFormats(turned.moreFormats);
     switches = turned;
 }
 
