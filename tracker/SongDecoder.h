@@ -33,7 +33,7 @@ public:
     // the frame count, or -1 when the file cannot be opened.
     virtual long long decode(const char* path, const FirstChannelSink& sink) const = 0;
 
-    // The decoder for a file, by its name's extension (any case): libsndfile
+    // The decoder for a file, by the end of its name (any case): libsndfile
     // for FLAC, Ogg (Vorbis or Opus) and WAV, libmpg123 for everything else,
     // as every job was decoded before those formats came.
     static std::unique_ptr<SongDecoder> forFile(const QString& fileName);
