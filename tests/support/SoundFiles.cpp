@@ -51,6 +51,26 @@ bool write(const QString& path, Format format, const std::vector<float>& mono, i
     return sf_close(file) == 0 && written;
 }
 
+bool copyAs(const QString& from, const QString& to, Format format)
+{
+    SF_INFO in{};
+    SNDFILE* source = sf_open(QFile::encodeName(from).constData(), SFM_READ, &in);
+    if (!source)
+        return false;
+    std::vector<short> frames(static_cast<std::size_t>(in.frames * in.channels));
+    const bool read = sf_readf_short(source, frames.data(), in.frames) == in.frames;
+    sf_close(source);
+    SF_INFO out{};
+    out.samplerate = in.samplerate;
+    out.channels = in.channels;
+    out.format = sndfileFormat(format);
+    SNDFILE* target = sf_open(QFile::encodeName(to).constData(), SFM_WRITE, &out);
+    if (!target)
+        return false;
+    const bool written = sf_writef_short(target, frames.data(), in.frames) == in.frames;
+    return sf_close(target) == 0 && read && written;
+}
+
 bool tag(const QString& path, const Tags& tags)
 {
     TagLib::FileRef file(QFile::encodeName(path).constData(), false);

@@ -29,6 +29,9 @@ struct Tags
 // the format has a bit depth. Opus takes 8, 12, 16, 24 or 48 kHz only.
 bool write(const QString& path, Format format, const std::vector<float>& mono, int rate,
            int channels = 2);
+// The 16-bit samples of `from` written unchanged into `to` in `format`: a
+// lossless copy, for comparing a decoder with another.
+bool copyAs(const QString& from, const QString& to, Format format);
 // Writes the tags TagLib keeps for the file's type (empty ones left out).
 bool tag(const QString& path, const Tags& tags);
 
