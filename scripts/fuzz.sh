@@ -15,7 +15,7 @@ set -euo pipefail
 # Audio files need room for a few frames; text inputs stay at libFuzzer's 4 KB.
 max_len() {
   case $1 in
-  fuzz_mpg123source | fuzz_sndfilesource | fuzz_mp3decoder) echo 32768 ;;
+  fuzz_mpg123source | fuzz_sndfilesource | fuzz_mp3decoder | fuzz_sndfiledecoder) echo 32768 ;;
   *) echo 4096 ;;
   esac
 }
@@ -41,7 +41,7 @@ main() {
   esac
 
   all=(fuzz_songdata fuzz_normtable fuzz_trackingjob fuzz_tirpipe fuzz_taskbuffer
-    fuzz_mpg123source fuzz_sndfilesource fuzz_mp3decoder)
+    fuzz_mpg123source fuzz_sndfilesource fuzz_mp3decoder fuzz_sndfiledecoder)
   targets=("$@")
   [ ${#targets[@]} -gt 0 ] || targets=("${all[@]}")
 
