@@ -53,6 +53,8 @@ main() {
   cmake --build "$build" --target "${targets[@]}" -j "${AFFECTUNE_FUZZ_JOBS:-2}"
 
   export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+  # The leaks the system's own libraries have, as the sanitizer build's tests see them.
+  export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tests/lsan.supp}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
   mkdir -p "$build/fuzz-logs"
   summary=()
