@@ -51,7 +51,8 @@ for _ in $(seq 1 300); do
 done
 echo "songs: $songs, tracking images drawn: $(images)"
 sleep 35 # the backlog watchdog's next look turns the status to "Done."
-import -window root "$out/mixed-formats.png"
+# The window alone: it takes 95 % of the screen, the rest would stay black.
+import -window "$(xdotool search --name '^Affectune$' | head -1)" "$out/mixed-formats.png"
 kill -TERM "$app_pid"
 wait "$app_pid" || true
 app_pid=
