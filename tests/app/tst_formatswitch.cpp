@@ -87,6 +87,9 @@ private slots:
         QVERIFY(TrackingFixture::curvewrightChildren().isEmpty());
     }
 
+    // Waits stay at 60 s: a failing QTRY waits twice more, and Qt Test ends a
+    // test function that runs past 300 s with a fatal error.
+
     // As at a start: the settings reach the data source before its worker
     // has started, so the first import takes every format, each file once.
     void theFirstImportFollowsTheSwitch()
@@ -95,7 +98,7 @@ private slots:
         DataSource ds;
         ds.setMusicFolders({m_lib});
         ds.setMoreFormats(true);
-        QTRY_COMPARE_WITH_TIMEOUT(ds.getMusicList().size(), 3, 120000);
+        QTRY_COMPARE_WITH_TIMEOUT(ds.getMusicList().size(), 3, 60000);
         QTest::qWait(500);
         QCOMPARE(library(ds).keys(), (QStringList{U("a.mp3"), U("b.flac"), U("c.opus")}));
         for (const char* f : {"a.mp3", "b.flac", "c.opus"})
@@ -108,7 +111,7 @@ private slots:
         freshLibrary();
         DataSource ds;
         ds.setMusicFolders({m_lib});
-        QTRY_COMPARE_WITH_TIMEOUT(ds.getMusicList().size(), 1, 120000);
+        QTRY_COMPARE_WITH_TIMEOUT(ds.getMusicList().size(), 1, 60000);
         // Time for a file taken by mistake to show up too.
         QTest::qWait(1000);
         const QMap<QString, int> before = library(ds);
@@ -116,7 +119,7 @@ private slots:
         const int mp3Reads = readCount(U("a.mp3"));
 
         ds.setMoreFormats(true);
-        QTRY_COMPARE_WITH_TIMEOUT(ds.getMusicList().size(), 3, 120000);
+        QTRY_COMPARE_WITH_TIMEOUT(ds.getMusicList().size(), 3, 60000);
         QTest::qWait(500);
         const QMap<QString, int> after = library(ds);
         QCOMPARE(after.keys(), (QStringList{U("a.mp3"), U("b.flac"), U("c.opus")}));
