@@ -17,6 +17,8 @@
 
 #include <taglib/audioproperties.h>
 #include <taglib/fileref.h>
+#include <taglib/mpegfile.h>
+#include <taglib/tag.h>
 #include <taglib/tpropertymap.h>
 
 #include <atomic>
@@ -54,6 +56,19 @@ TrackingJobSender& defaultSender()
 QString fromTagLib(const TagLib::String& s)
 {
     return QString::fromStdWString(s.toWString());
+}
+
+// Year and genre of the formats beside MP3, when their tags have them; an
+// MP3 keeps what it always gave (the placeholders).
+void readYearAndGenre(const TagLib::FileRef& file, MusicInfo* mi)
+{
+    const TagLib::Tag* tag = file.tag();
+    if (!tag || dynamic_cast<const TagLib::MPEG::File*>(file.file()))
+        return;
+    if (tag->year() > 0)
+        mi->setYear(QString::number(tag->year()));
+    if (!tag->genre().isEmpty())
+        mi->setGenre(fromTagLib(tag->genre()));
 }
 
 } // namespace
@@ -251,6 +266,7 @@ void AudioHandler::loadTags()
             metaData.insert(QString::fromLatin1(key),
                             it->second.isEmpty() ? QString() : fromTagLib(it->second.front()));
     }
+    readYearAndGenre(file, musicInfo);
     readMoodTags(file.file());
     tagTotalMs = file.audioProperties()->lengthInMilliseconds();
     songMetaDataChanged();

@@ -79,6 +79,8 @@ void DataSource::startWorker()
     connect(this, &DataSource::hasNewTask, ioBot, &DiskIOBot::addTask);
     connect(this, &DataSource::hasResumedTask, ioBot, &DiskIOBot::resumeTask);
     connect(this, &DataSource::hasSongsToSkip, ioBot, &DiskIOBot::skipSongs);
+    // Queued like the tasks, so every walk sent after the choice follows it.
+    connect(this, &DataSource::hasFormatChoice, ioBot, &DiskIOBot::setMoreFormats);
     connect(ioBot, &DiskIOBot::allTasksDone, this, &DataSource::workerDone);
     ioBot->start(QThread::InheritPriority);
 }
@@ -120,6 +122,7 @@ void DataSource::IOBotStarted()
     // Taken between the start's check and here: nothing loaded, nothing swept.
     if (!dao->isUsable())
         return;
+    libraryStarted = true;
     if (!dao->isNewDatabase()) {
         qDeleteAll(songs);
         songs = dao->getAllSongs();
@@ -133,6 +136,24 @@ void DataSource::IOBotStarted()
     }
     for (const QString& folder : qAsConst(musicFolders))
         startImport(folder);
+}
+
+void DataSource::setMoreFormats(bool on)
+{
+    if (on == moreFormats)
+        return;
+    moreFormats = on;
+    emit hasFormatChoice(on);
+    // Turned off, the songs of the other formats stay: nothing is lost.
+    if (!on || !libraryStarted)
+        return;
+    for (const QString& folder : qAsConst(musicFolders)) {
+        LOG_INFO() << "[DataSource::setMoreFormats] Walking " << folder
+                   << " again for the formats beside MP3.";
+        importMark.add(folder);
+        ++tasksSent;
+        emit hasResumedTask(folder);
+    }
 }
 
 // Marked before the worker hears of it: an end at any moment after leaves

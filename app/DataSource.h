@@ -43,6 +43,9 @@ public:
     void setMusicFolders(const QStringList& folders) override { musicFolders = folders; }
     void addMusicLibraryFolders(const QStringList& folders) override;
     void removeMusicLibraryFolder(const QString& folder) override;
+    // Turned on once the library is loaded, the folders are walked again for
+    // the files of the other formats; songs already stored are passed over.
+    void setMoreFormats(bool on) override;
     QList<int> getQuadrantCounts() const override;
     int songCount() const override { return songs.size(); }
     int blacklistedCount() const override;
@@ -58,6 +61,7 @@ signals:
     void hasNewTask(QString task);
     void hasResumedTask(QString task);
     void hasSongsToSkip(QStringList fileNames);
+    void hasFormatChoice(bool moreFormats);
 
 public slots:
     void play(MusicInfo* mi) override;
@@ -126,6 +130,10 @@ private:
     int goneSongs = 0;
     // Songs added since the last import ended.
     int importedSongs = 0;
+    bool moreFormats = false;
+    // The library was loaded or its first import sent: from then on a format
+    // switch turned on walks the folders again.
+    bool libraryStarted = false;
     ImportMark importMark;
     bool tempoShown = false;
     bool libraryLoaded = false;

@@ -38,6 +38,23 @@ bool DiskIOBot::isUnderFolder(const QString& path, const QString& folder)
     return p.startsWith(prefix);
 }
 
+bool DiskIOBot::takesFile(const QString& fileName, bool moreFormats)
+{
+    static const QStringList kMoreEndings = {QStringLiteral("flac"), QStringLiteral("ogg"),
+                                             QStringLiteral("oga"), QStringLiteral("opus"),
+                                             QStringLiteral("wav")};
+    if (fileName.endsWith(QLatin1String("mp3")))
+        return true;
+    return moreFormats && std::any_of(kMoreEndings.begin(), kMoreEndings.end(),
+                                      [&](const QString& end) { return fileName.endsWith(end); });
+}
+
+void DiskIOBot::setMoreFormats(bool on)
+{
+    LOG_INFO() << "[DiskIOBot::setMoreFormats] Formats beside MP3: " << (on ? "on" : "off");
+    moreFormats = on;
+}
+
 void DiskIOBot::run()
 {
     ImportMark::watchThisThread();
@@ -127,7 +144,7 @@ void DiskIOBot::openFolder(const QString& path)
         const QString file = entry.absoluteFilePath();
         if (entry.isDir())
             tasks.prepend(file);
-        else if (!entry.fileName().endsWith(QLatin1String("mp3")))
+        else if (!takesFile(entry.fileName(), moreFormats))
             continue;
         else if (!entry.isFile())
             LOG_WARN() << "[DiskIOBot::openFolder] Skipped " << file << ": not a regular file.";

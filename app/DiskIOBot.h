@@ -14,7 +14,7 @@ class AudioHandler;
 class DAOMusicInfo;
 
 // The background thread that turns music folders into analysed songs: it
-// walks each folder depth-first, lets one tag reader per MP3 file read, analyse
+// walks each folder depth-first, lets one tag reader per music file read, analyse
 // and report its song, stores every song, and hands finished songs to the
 // data source in batches. The owner moves it to itself, so its slots run on
 // its own thread; its fields are touched only there, or after its loop ended.
@@ -32,6 +32,10 @@ public:
     // Whether `path` is `folder` itself or lies below it (a separator follows
     // the folder's name, so "/music/ab" is not below "/music/a").
     static bool isUnderFolder(const QString& path, const QString& folder);
+    // Whether the walk takes a file of this name: one ending in "mp3", case
+    // as it stands and no dot needed, and with `moreFormats` one ending in
+    // "flac", "ogg", "oga", "opus" or "wav" by the same rule.
+    static bool takesFile(const QString& fileName, bool moreFormats);
 
     // Any thread: `folder` left the library. Its songs still in analysis are
     // passed on unstored (no row, no id, no tracking job), to be dropped,
@@ -57,6 +61,8 @@ public slots:
     void resumeTask(QString folder);
     // Songs a resumed walk passes over (they ended earlier runs), until idle.
     void skipSongs(QStringList fileNames);
+    // Walks from now on take the other formats too, or MP3s only again.
+    void setMoreFormats(bool on);
     void work();
     void stopProcessing();
     // Forgets the waiting sub-folders of a folder that left the library.
@@ -85,6 +91,7 @@ private:
     int tasksTaken = 0;
     int pendingCount = 0;
     int maxPending = 100;
+    bool moreFormats = false;
     QStringList tasks;
     MusicInfoList processed;
     QList<AudioHandler*> handlers;

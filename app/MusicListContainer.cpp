@@ -116,6 +116,11 @@ void MusicListContainer::setMusicFolders(const QStringList& folders)
     dataSource->setMusicFolders(folders);
 }
 
+void MusicListContainer::setMoreFormats(bool on)
+{
+    dataSource->setMoreFormats(on);
+}
+
 QStringList MusicListContainer::getMusicFolders() const
 {
     return dataSource->getMusicFolders();

@@ -46,6 +46,8 @@ public:
     void setPlaylistThreshold(double threshold);
 
     void setMusicFolders(const QStringList& folders);
+    // FLAC, Ogg Vorbis, Opus and WAV files imported beside MP3s, or not.
+    void setMoreFormats(bool on);
     QStringList getMusicFolders() const;
     void addMusicLibraryFolders(const QStringList& folders);
     void removeMusicLibraryFolders(const QStringList& folders);

@@ -37,6 +37,9 @@ public:
     virtual void setMusicFolders(const QStringList& folders) = 0;
     virtual void addMusicLibraryFolders(const QStringList& folders) = 0;
     virtual void removeMusicLibraryFolder(const QString& folder) = 0;
+    // Whether FLAC, Ogg Vorbis, Opus and WAV files join the library beside
+    // MP3s; off until told.
+    virtual void setMoreFormats(bool /*on*/) {}
 
     // Songs per quadrant 1 to 4 by current position, "ND" placeholders left out.
     virtual QList<int> getQuadrantCounts() const = 0;

@@ -15,7 +15,7 @@ set -euo pipefail
 # Audio files need room for a few frames; text inputs stay at libFuzzer's 4 KB.
 max_len() {
   case $1 in
-  fuzz_mpg123source | fuzz_sndfilesource | fuzz_mp3decoder) echo 32768 ;;
+  fuzz_mpg123source | fuzz_sndfilesource | fuzz_mp3decoder | fuzz_sndfiledecoder) echo 32768 ;;
   *) echo 4096 ;;
   esac
 }
@@ -41,7 +41,7 @@ main() {
   esac
 
   all=(fuzz_songdata fuzz_normtable fuzz_trackingjob fuzz_trackingsummary fuzz_tirpipe fuzz_taskbuffer
-    fuzz_mpg123source fuzz_sndfilesource fuzz_mp3decoder)
+    fuzz_mpg123source fuzz_sndfilesource fuzz_mp3decoder fuzz_sndfiledecoder)
   targets=("$@")
   [ ${#targets[@]} -gt 0 ] || targets=("${all[@]}")
 
@@ -53,6 +53,8 @@ main() {
   cmake --build "$build" --target "${targets[@]}" -j "${AFFECTUNE_FUZZ_JOBS:-2}"
 
   export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+  # The leaks the system's own libraries have, as the sanitizer build's tests see them.
+  export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tests/lsan.supp}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
   mkdir -p "$build/fuzz-logs"
   summary=()

@@ -11,7 +11,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   qtbase5-dev libqt5sql5-sqlite libqwt-qt5-dev libqt5svg5-dev libqt5opengl5-dev
-  libphonon4qt5-dev phonon4qt5-backend-gstreamer gstreamer1.0-plugins-good
+  libphonon4qt5-dev phonon4qt5-backend-gstreamer gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   libsvm-dev libmpg123-dev libaubio-dev libtag1-dev libfftw3-dev libsndfile1-dev
   lame ffmpeg xvfb xauth imagemagick xdotool fonts-dejavu-core fonts-wqy-microhei python3
   fluidsynth fluid-soundfont-gm sox locales

@@ -1,9 +1,9 @@
 #include "TrackingImage.h"
 
 #include "DataPlot.h"
-#include "Mp3Decoder.h"
 #include "MusicInfo.h"
 #include "QsLog.h"
+#include "SongDecoder.h"
 #include "WaveformEnvelope.h"
 
 #include <qwt_plot_renderer.h>
@@ -78,7 +78,7 @@ bool TrackingImage::trackingPlotAndSave(const MusicInfo& song)
 std::unique_ptr<WaveformEnvelope> TrackingImage::decodeWaveform(const QString& fileName)
 {
     auto wave = std::make_unique<WaveformEnvelope>();
-    Mp3Decoder().decode(
+    SongDecoder::forFile(fileName)->decode(
         QFile::encodeName(fileName).constData(),
         [&wave](const float* values, std::size_t count) { wave->add(values, count); });
     return wave;

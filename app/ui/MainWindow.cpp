@@ -353,6 +353,7 @@ void MainWindow::saveSettings()
 
 void MainWindow::applySwitches(const FeatureSwitches& turned)
 {
+    musicListContainer->setMoreFormats(turned.moreFormats);
     switches = turned;
     musicListContainer->setTempoShown(turned.showTempo);
     if (musicInfoTable)

@@ -3,12 +3,15 @@
 #include "AudioHandler.h"
 
 #include "AudioFixtures.h"
+#include "SoundFiles.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <phonon/MediaObject>
+
+Q_DECLARE_METATYPE(SoundFiles::Format)
 
 class TestAudioHandlerPlayback : public QObject
 {
@@ -68,6 +71,44 @@ private slots:
         // A player leaves its record alone.
         QCOMPARE(mi.duration(), 0.0);
         QCOMPARE(mi.title(), QStringLiteral("t"));
+    }
+
+    // The formats beside MP3 through the same back end: each is found
+    // (GStreamer's base and good plugins), decoded and played to its end.
+    void otherFormatsPlayToTheEnd_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<SoundFiles::Format>("format");
+        QTest::addColumn<int>("rate");
+        QTest::newRow("FLAC") << QStringLiteral("p.flac") << SoundFiles::Format::Flac << 44100;
+        QTest::newRow("Ogg Vorbis")
+            << QStringLiteral("p.ogg") << SoundFiles::Format::OggVorbis << 44100;
+        QTest::newRow("Opus") << QStringLiteral("p.opus") << SoundFiles::Format::Opus << 48000;
+        QTest::newRow("WAV") << QStringLiteral("p.wav") << SoundFiles::Format::Wav << 44100;
+    }
+    void otherFormatsPlayToTheEnd()
+    {
+        if (realTime)
+            QSKIP("runs with the fast sink");
+        QFETCH(QString, name);
+        QFETCH(SoundFiles::Format, format);
+        QFETCH(int, rate);
+        const QString path = dir.filePath(name);
+        QVERIFY(SoundFiles::write(path, format, AudioFixtures::sine(440, rate, 3.0), rate));
+        MusicInfo mi(8, QStringLiteral("a"), QStringLiteral("t"), QStringLiteral("l"),
+                     QStringLiteral("y"), QStringLiteral("g"), path, 0, 0, 0);
+        AudioHandler h(&mi);
+        Phonon::MediaObject* media = h.media();
+        QSignalSpy finished(&h, &AudioHandler::finished);
+        QSignalSpy total(media, &Phonon::MediaObject::totalTimeChanged);
+        h.play();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
+        QCOMPARE(media->errorType(), Phonon::NoError);
+        // The back end knew the song's length, so it decoded the stream itself.
+        bool lengthKnown = false;
+        for (const QList<QVariant>& t : qAsConst(total))
+            lengthKnown = lengthKnown || qAbs(t.at(0).toLongLong() - 3000) < 100;
+        QVERIFY(lengthKnown);
     }
 
     void ticksPausesSeeksAndStops()

@@ -4,6 +4,7 @@
 
 #include "AudioFixtures.h"
 #include "Mp3Tags.h"
+#include "SoundFiles.h"
 #include "TestFiles.h"
 
 #include <QCoreApplication>
@@ -53,6 +54,8 @@ private:
 };
 
 } // namespace
+
+Q_DECLARE_METATYPE(SoundFiles::Format)
 
 class TestAudioHandlerTags : public QObject
 {
@@ -202,6 +205,64 @@ private slots:
         QCOMPARE(mi->title(), QStringLiteral("K"));
         // Its image would be "-1.PNG", shared by every such song.
         QVERIFY(jobs.isEmpty());
+    }
+
+    // The formats beside MP3, tagged by TagLib as other taggers do: every
+    // tag, year and genre too, and the length from the file's own header.
+    void otherFormatsGiveTheirTags_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<SoundFiles::Format>("format");
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<bool>("tagged");
+        using F = SoundFiles::Format;
+        QTest::newRow("FLAC") << U("a.flac") << F::Flac << 44100 << true;
+        QTest::newRow("Ogg Vorbis") << U("b.ogg") << F::OggVorbis << 44100 << true;
+        QTest::newRow("Ogg Vorbis as .oga") << U("c.oga") << F::OggVorbis << 22050 << true;
+        QTest::newRow("Opus") << U("d.opus") << F::Opus << 48000 << true;
+        QTest::newRow("WAV") << U("e.wav") << F::Wav << 44100 << true;
+        QTest::newRow("FLAC without tags") << U("Sin título.flac") << F::Flac << 44100 << false;
+        QTest::newRow("Opus without tags") << U("無題.opus") << F::Opus << 48000 << false;
+    }
+    void otherFormatsGiveTheirTags()
+    {
+        QFETCH(QString, name);
+        QFETCH(SoundFiles::Format, format);
+        QFETCH(int, rate);
+        QFETCH(bool, tagged);
+        const QString path = dir.filePath(name);
+        QVERIFY(SoundFiles::write(path, format, AudioFixtures::sine(440, rate, 2.0), rate));
+        if (tagged)
+            QVERIFY(SoundFiles::tag(
+                path, {U("Noche de río"), U("Ébano"), U("Orillas"), 1987, U("Bolero")}));
+        AudioHandler* h = reader(path);
+        QSignalSpy spy(h, &AudioHandler::gotReady);
+        auto mi = readOnce(h, spy);
+        QVERIFY(mi);
+        QCOMPARE(mi->title(), tagged ? U("Noche de río") : QFileInfo(name).completeBaseName());
+        QCOMPARE(mi->artist(), tagged ? U("Ébano") : U("ND"));
+        QCOMPARE(mi->album(), tagged ? U("Orillas") : U("ND"));
+        QCOMPARE(mi->year(), tagged ? U("1987") : U("ND"));
+        QCOMPARE(mi->genre(), tagged ? U("Bolero") : U("ND"));
+        QVERIFY2(qAbs(mi->duration() - 2.0) < 0.01, qPrintable(QString::number(mi->duration())));
+        QCOMPARE(log.calls, (QStringList{U("make"), U("predict"), U("save")}));
+        QCOMPARE(jobs.size(), 1);
+    }
+
+    // An MP3 gives what it always gave: year and genre stay placeholders.
+    void mp3KeepsItsFields()
+    {
+        const QString path =
+            mp3(QStringLiteral("dated.mp3"), {U("--tt"), U("Dated"), U("--ty"), U("1999"),
+                                              U("--tg"), U("Rock"), U("--add-id3v2")});
+        QVERIFY(!path.isEmpty());
+        AudioHandler* h = reader(path);
+        QSignalSpy spy(h, &AudioHandler::gotReady);
+        auto mi = readOnce(h, spy);
+        QVERIFY(mi);
+        QCOMPARE(mi->title(), U("Dated"));
+        QCOMPARE(mi->year(), U("ND"));
+        QCOMPARE(mi->genre(), U("ND"));
     }
 
     void missingAlbumStaysPlaceholder()

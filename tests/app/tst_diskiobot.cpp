@@ -8,6 +8,7 @@
 #include "DiskIOBot.h"
 #include "ImportMark.h"
 #include "SQLiteDAOMusicInfo.h"
+#include "SoundFiles.h"
 #include "TestFiles.h"
 
 #include <QDir>
@@ -99,6 +100,8 @@ class TestDiskIOBot : public QObject
 
     QTemporaryDir m_music;
     QString m_song;
+    // The same tone in the formats beside MP3, by extension.
+    QMap<QString, QString> m_others;
     std::unique_ptr<DatabaseFixture> m_db;
     std::unique_ptr<SQLiteDAOMusicInfo> m_dao;
     std::unique_ptr<DiskIOBot> m_bot;
@@ -159,6 +162,19 @@ private slots:
         QVERIFY(AudioFixtures::encodeMp3(
             wav, m_song,
             {QStringLiteral("--tt"), QStringLiteral("Tone"), QStringLiteral("--add-id3v2")}));
+        const std::vector<float> tone = AudioFixtures::sine(440, 48000, 0.5);
+        const QList<QPair<QString, SoundFiles::Format>> formats{
+            {QStringLiteral("flac"), SoundFiles::Format::Flac},
+            {QStringLiteral("ogg"), SoundFiles::Format::OggVorbis},
+            {QStringLiteral("opus"), SoundFiles::Format::Opus},
+            {QStringLiteral("wav"), SoundFiles::Format::Wav}};
+        for (const auto& [ext, format] : formats) {
+            const QString path = m_music.filePath(QStringLiteral("tone.") + ext);
+            QVERIFY(SoundFiles::write(path, format, tone, 48000));
+            QVERIFY(SoundFiles::tag(path, {QStringLiteral("Tone"), {}, {}, 0, {}}));
+            m_others.insert(ext, path);
+        }
+        m_others.insert(QStringLiteral("oga"), m_others.value(QStringLiteral("ogg")));
         AudioHandler::setDefaultMoodAnalysis({});
         AudioHandler::setDefaultTrackingJobSender([](const QString& job) {
             QMutexLocker lock(&g_jobsLock);
@@ -225,6 +241,85 @@ private slots:
             expectedJobs << AudioHandler::trackingJob(*mi);
         }
         QCOMPARE(jobs(), expectedJobs);
+    }
+
+    // The formats beside MP3 follow the MP3 rule: the name's end as it is
+    // (no upper case), no dot needed, and nothing after it.
+    void takesNamesByTheMp3Rule_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("withMp3Only");
+        QTest::addColumn<bool>("withMoreFormats");
+        QTest::newRow("mp3") << "a.mp3" << true << true;
+        QTest::newRow("MP3") << "a.MP3" << false << false;
+        QTest::newRow("mp3 without a dot") << "amp3" << true << true;
+        for (const char* ext : {"flac", "ogg", "oga", "opus", "wav"}) {
+            const QString e = QString::fromLatin1(ext);
+            QTest::addRow("%s", ext) << QStringLiteral("a.") + e << false << true;
+            QTest::addRow("%s upper case", ext)
+                << QStringLiteral("a.") + e.toUpper() << false << false;
+            QTest::addRow("%s mixed case", ext)
+                << QStringLiteral("a.") + e.left(1).toUpper() + e.mid(1) << false << false;
+            QTest::addRow("%s without a dot", ext) << e << false << true;
+            QTest::addRow("%s.txt", ext)
+                << QStringLiteral("x.") + e + QStringLiteral(".txt") << false << false;
+        }
+        QTest::newRow("aac") << "a.m4a" << false << false;
+        QTest::newRow("txt") << "notes.txt" << false << false;
+        QTest::newRow("empty") << "" << false << false;
+    }
+    void takesNamesByTheMp3Rule()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, withMp3Only);
+        QFETCH(bool, withMoreFormats);
+        QCOMPARE(DiskIOBot::takesFile(name, false), withMp3Only);
+        QCOMPARE(DiskIOBot::takesFile(name, true), withMoreFormats);
+    }
+
+    // A real folder of every format: with the switch, each readable file is
+    // stored with its tag and length; without it, the walk is as before.
+    void walksTheFormatsTheSwitchTurnsOn_data()
+    {
+        QTest::addColumn<bool>("moreFormats");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("off") << false << QStringList{QStringLiteral("a.mp3")};
+        QTest::newRow("on") << true
+                            << QStringList{QStringLiteral("a.mp3"),  QStringLiteral("b.flac"),
+                                           QStringLiteral("c.ogg"),  QStringLiteral("d.oga"),
+                                           QStringLiteral("e.opus"), QStringLiteral("f.wav")};
+    }
+    void walksTheFormatsTheSwitchTurnsOn()
+    {
+        QFETCH(bool, moreFormats);
+        QFETCH(QStringList, expected);
+        const QString root =
+            folder(QStringLiteral("formats-%1").arg(QLatin1String(QTest::currentDataTag())));
+        copySong(root + QStringLiteral("/a.mp3"));
+        for (const char* name :
+             {"b.flac", "c.ogg", "d.oga", "e.opus", "f.wav", "G.FLAC", "H.Wav", "i.flac.txt"}) {
+            const QString n = QString::fromLatin1(name);
+            const QString ext = n.section(QLatin1Char('.'), 1, 1).toLower();
+            QVERIFY(QFile::copy(m_others.value(ext), root + QLatin1Char('/') + n));
+        }
+        QVERIFY(TestFiles::write(root + QStringLiteral("/notes.txt"), "not music"));
+        startBot();
+        QVERIFY(QMetaObject::invokeMethod(m_bot.get(), "setMoreFormats", Qt::QueuedConnection,
+                                          Q_ARG(bool, moreFormats)));
+        call("addTask", root);
+        waitForSongs(expected.size());
+        QStringList names;
+        for (const QString& f : m_rec->fileNames())
+            names << QFileInfo(f).fileName();
+        QCOMPARE(names, expected);
+        QCOMPARE(DatabaseFixture::count(QStringLiteral("songs")), expected.size());
+        for (const MusicInfoList& batch : qAsConst(m_rec->batches)) {
+            const MusicInfo* mi = batch.first();
+            QVERIFY(mi->id() >= 0);
+            QCOMPARE(mi->title(), QStringLiteral("Tone"));
+            QVERIFY2(qAbs(mi->duration() - 0.5) < 0.1, qPrintable(mi->fileName()));
+        }
+        QCOMPARE(jobs().size(), expected.size());
     }
 
     void pendingBoundAndBatches()

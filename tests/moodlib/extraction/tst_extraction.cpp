@@ -1,6 +1,7 @@
 #include "AudioFixtures.h"
 #include "CapturedFd.h"
 #include "MoodExtractor.h"
+#include "SoundFiles.h"
 #include "TestFiles.h"
 
 #include <QDir>
@@ -39,6 +40,8 @@ std::vector<song_data> extract(const std::vector<std::string>& files, bool whole
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(SoundFiles::Format)
 
 class TestExtraction : public QObject
 {
@@ -110,6 +113,73 @@ private slots:
         QVERIFY2(std::abs(mp3.samples - 132300L) <= 1152, qPrintable(QString::number(mp3.samples)));
         QVERIFY(std::abs(mp3.vectors[0][kCentroid] - songs[1].vectors[0][kCentroid]) < 10.0);
         QVERIFY(std::abs(mp3.vectors[0][kMfcc0] - songs[1].vectors[0][kMfcc0]) < 0.5);
+    }
+
+    // Lossless: the FLAC of a WAV's very samples gives its features, whole
+    // song and window by window, to within float rounding.
+    void flacGivesTheFeaturesOfItsWav()
+    {
+        const QString flac = fixture("music.flac");
+        QVERIFY(SoundFiles::copyAs(m_music, flac, SoundFiles::Format::Flac));
+        for (const bool whole : {true, false}) {
+            const auto songs = extract({str(flac), str(m_music)}, whole);
+            QCOMPARE(int(songs.size()), 2);
+            const song_data& a = songs[0];
+            const song_data& b = songs[1];
+            QCOMPARE(a.samples, b.samples);
+            QCOMPARE(a.rate, b.rate);
+            QCOMPARE(a.vectors.size(), b.vectors.size());
+            QVERIFY(!a.vectors.empty());
+            for (std::size_t v = 0; v < a.vectors.size(); ++v) {
+                QCOMPARE(a.vectors[v].size(), b.vectors[v].size());
+                for (std::size_t f = 0; f < a.vectors[v].size(); ++f) {
+                    const double x = a.vectors[v][f], y = b.vectors[v][f];
+                    QVERIFY2(std::abs(x - y) <= 1e-6 * std::max(1.0, std::abs(y)),
+                             qPrintable(QStringLiteral("%1 vector %2 feature %3: %4 vs %5")
+                                            .arg(whole ? "whole" : "windowed")
+                                            .arg(v)
+                                            .arg(f)
+                                            .arg(x, 0, 'g', 10)
+                                            .arg(y, 0, 'g', 10)));
+                }
+            }
+        }
+    }
+
+    // Every format beside MP3 reaches the library through libsndfile, with
+    // its own length and rate; the lossy ones keep the music's spectrum.
+    void otherFormatsAreDecodedLikeTheirWav_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<SoundFiles::Format>("format");
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<double>("centroidSlack"); // Hz
+        using F = SoundFiles::Format;
+        QTest::newRow("FLAC") << "m.flac" << F::Flac << 44100 << 1.0;
+        QTest::newRow("Ogg Vorbis") << "m.ogg" << F::OggVorbis << 44100 << 60.0;
+        QTest::newRow("Ogg Vorbis as .oga") << "m.oga" << F::OggVorbis << 44100 << 60.0;
+        QTest::newRow("Opus") << "m.opus" << F::Opus << 48000 << 60.0;
+        QTest::newRow("upper-case FLAC") << "M.FLAC" << F::Flac << 44100 << 1.0;
+    }
+    void otherFormatsAreDecodedLikeTheirWav()
+    {
+        QFETCH(QString, name);
+        QFETCH(SoundFiles::Format, format);
+        QFETCH(int, rate);
+        QFETCH(double, centroidSlack);
+        const std::vector<float> chord = harmonicTone(220, 12, rate, 4.0);
+        const QString wav = m_dir.filePath(QStringLiteral("ref-%1.wav").arg(rate));
+        const QString path = m_dir.filePath(name);
+        QVERIFY(SoundFiles::write(wav, SoundFiles::Format::Wav, chord, rate));
+        QVERIFY(SoundFiles::write(path, format, chord, rate));
+        const auto songs = extract({str(path), str(wav)}, true);
+        QVERIFY(MoodExtractor::LastErrors().empty());
+        QCOMPARE(int(songs.size()), 2);
+        QCOMPARE(songs[0].rate, double(rate));
+        QCOMPARE(songs[0].samples, long(4 * rate));
+        const double centroid = songs[0].vectors[0][kCentroid];
+        QVERIFY2(std::abs(centroid - songs[1].vectors[0][kCentroid]) <= centroidSlack,
+                 qPrintable(QString::number(centroid)));
     }
 
     void repeatedPathGivesOneRecordAndAnArffRow()
