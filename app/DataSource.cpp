@@ -538,6 +538,14 @@ void DataSource::setMoodTagsWritten(bool written)
     }
 }
 
+void DataSource::writeAllMoodTags()
+{
+    // A guarded retraining and its undo store every song's values at once,
+    // past persist(); the files must not keep the values they replaced.
+    for (const MusicInfo* mi : songs)
+        writeMoodTags(mi);
+}
+
 void DataSource::writeMoodTags(const MusicInfo* mi)
 {
     if (tagQueue && mi->id() >= 0)
@@ -678,8 +686,10 @@ RetrainOutcome DataSource::guardedReTrainModels()
     GuardedRetrain retrain([this](const QList<SongValues>& v) { return storeValues(v); });
     const RetrainOutcome outcome = retrain.run(trainableSongs(), songs);
     LOG_INFO() << "[DataSource::guardedReTrainModels] " << outcome.message();
-    if (outcome.verdict == RetrainOutcome::Kept)
+    if (outcome.verdict == RetrainOutcome::Kept) {
+        writeAllMoodTags();
         emit songListUpdated();
+    }
     return outcome;
 }
 
@@ -691,6 +701,7 @@ bool DataSource::undoRetrain()
                             &restored))
         return false;
     GuardedRetrain::apply(restored, songs);
+    writeAllMoodTags();
     LOG_INFO() << "[DataSource::undoRetrain] the previous models and " << restored.size()
                << " songs' values are back.";
     emit songListUpdated();

@@ -112,6 +112,7 @@ private:
     void stopTempoLoader();
     // Queues the song's tempo and current values for its file.
     void writeMoodTags(const MusicInfo* mi);
+    void writeAllMoodTags();
 
     MusicInfoList songs;
     QPointer<AudioHandler> player;

@@ -5,6 +5,7 @@
 #include "LogCapture.h"
 #include "MERhandler.h"
 #include "MoodExtractor.h"
+#include "MoodTagReader.h"
 #include "RetrainLibrary.h"
 #include "RetrainStore.h"
 #include "TestFiles.h"
@@ -14,6 +15,8 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <taglib/fileref.h>
 
 #include <cmath>
 #include <functional>
@@ -312,6 +315,31 @@ private slots:
         QVERIFY(!m_ds->canUndoRetrain());
         QVERIFY(!m_ds->undoRetrain());
         verifySame(snapshot(), before);
+    }
+
+    // With mood tags written, each file holds its song's values after a kept
+    // retraining and again after its undo, not the values they replaced.
+    void theFilesFollowAKeptRetrainAndItsUndo()
+    {
+        QVERIFY(open(m_agreeing));
+        placeAgreeing();
+        const auto verifyFilesHoldTheRecords = [this] {
+            m_ds->setMoodTagsWritten(false); // waits for the queued writes
+            for (const MusicInfo* mi : m_ds->getMusicList()) {
+                TagLib::FileRef file(QFile::encodeName(mi->fileName()).constData());
+                QVERIFY(!file.isNull());
+                const auto mood = MoodTagReader::read(file.file(), mi->fileName());
+                QVERIFY2(mood, qPrintable(mi->fileName()));
+                QVERIFY(std::abs(mood->arousal - mi->arousal()) <= 5e-4);
+                QVERIFY(std::abs(mood->valence - mi->valence()) <= 5e-4);
+            }
+        };
+        m_ds->setMoodTagsWritten(true);
+        QCOMPARE(m_ds->guardedReTrainModels().verdict, RetrainOutcome::Kept);
+        verifyFilesHoldTheRecords();
+        m_ds->setMoodTagsWritten(true);
+        QVERIFY(m_ds->undoRetrain());
+        verifyFilesHoldTheRecords();
     }
 
     void undoSurvivesARestart()
