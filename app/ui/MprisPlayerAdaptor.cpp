@@ -129,13 +129,14 @@ void MprisPlayerAdaptor::Seek(qlonglong Offset)
     const qint64 length = MprisMetadata::lengthUs(activeSong());
     if (length <= 0)
         return;
-    const qlonglong target = position() + Offset;
-    // Past the end is the next song; before the start is the start.
-    if (target > length) {
+    const qlonglong now = position();
+    // Past the end is the next song; before the start is the start. Compared
+    // before adding, as a caller's offset may be as large as the type holds.
+    if (Offset > length - now) {
         controls->pressFoward();
         return;
     }
-    jumpTo(qMax<qlonglong>(target, 0), length);
+    jumpTo(Offset < -now ? 0 : now + Offset, length);
 }
 
 void MprisPlayerAdaptor::SetPosition(const QDBusObjectPath& TrackId, qlonglong Position)

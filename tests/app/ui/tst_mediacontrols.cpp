@@ -31,6 +31,7 @@
 #include <QUrl>
 #include <QtTest>
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -416,6 +417,10 @@ private slots:
             << "Seek" << false << -100 * kSecond << 0LL << true;
         QTest::newRow("Seek past the end is the next song")
             << "Seek" << false << 40 * kSecond << -1LL << false;
+        QTest::newRow("Seek by the largest offset is the next song")
+            << "Seek" << false << std::numeric_limits<qlonglong>::max() << -1LL << false;
+        QTest::newRow("Seek back by the largest offset is the start")
+            << "Seek" << false << std::numeric_limits<qlonglong>::min() << 0LL << true;
     }
 
     void seeking()
