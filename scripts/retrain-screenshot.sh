@@ -11,57 +11,16 @@
 # docs/images/ui/guarded-retrain.png. Needs a build in build/ (or BUILD=dir).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-top=$(pwd)
-build=$(cd "${BUILD:-build}" && pwd)
-out="$top/docs/images/ui"
-mkdir -p "$out"
-
-work=$(mktemp -d)
-xvfb_pid=
-app_pid=
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
+. scripts/lib/shot-session.sh
+shot_begin 84
 python3 tools/demo/demo_library.py "$work/music" >/dev/null
+shot_settings 'playlistN=12
+guardedRetrain=true'
 
-export PHONON_BACKEND=phonon_gstreamer PHONON_GST_AUDIOSINK=fakesink
-export XDG_CONFIG_HOME="$work/config" TMPDIR="$work/tmp"
-mkdir -p "$TMPDIR" "$XDG_CONFIG_HOME/Orvalen"
-printf '[Application%%20Definitions]\nmusicFolders=%s\nplaylistN=12\nplaylistThreshold=0.35\nguardedRetrain=true\n' \
-  "$work/music" > "$XDG_CONFIG_HOME/Orvalen/AffectuneSA.conf"
-
-run="$work/run"
-mkdir -p "$run/resources/logs" "$run/resources/mer_data/song_data_cache"
-cp -r resources/. "$run/resources/"
-ln -s "$build/app/Affectune" "$run/Affectune"
-ln -s "$build/tracker/Curvewright" "$run/Curvewright"
-
-Xvfb :84 -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-export DISPLAY=:84
-sleep 1
-
-start_app() {
-  (cd "$run" && exec ./Affectune >>"$work/app.log" 2>&1) &
-  app_pid=$!
-}
-stop_app() {
-  kill -TERM "$app_pid"
-  wait "$app_pid" || true
-  app_pid=
-}
-
-start_app
-for _ in $(seq 1 300); do
-  [ "$(find "$run/resources/mer_data/song_data_cache" -name '*.dat' | wc -l)" -ge 20 ] && break
-  sleep 1
-done
+shot_start
+shot_wait_for mer_data/song_data_cache '*.dat' 20
 sleep 3
-stop_app
+shot_stop
 
 # Bound parameters: the file names come from the demo's table.
 python3 - "$run/resources/mood.db" "$work/music/demo-library.csv" <<'PY'
@@ -78,9 +37,9 @@ for row in rows[:15]:
 db.commit()
 PY
 
-start_app
+shot_start
 sleep 8
-window=$(xdotool search --name '^Affectune$' | head -1)
+window=$(shot_window)
 xdotool windowfocus --sync "$window"
 xdotool key --window "$window" alt+f
 sleep 0.5
@@ -94,6 +53,6 @@ sleep 1
 # The screen cut to the window (the menu lies within it).
 eval "$(xdotool getwindowgeometry --shell "$window")"
 import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$out/guarded-retrain.png"
-stop_app
+shot_stop
 grep -h "GuardedRetrain\|guardedReTrain" "$run"/resources/logs/*.txt | tail -3 || true
 echo "screenshot: $out/guarded-retrain.png"
