@@ -96,6 +96,9 @@ bool MoodTagWriter::writeFile(TagLib::File* file, const Values& values)
     using namespace TagLib;
     if (auto* mpeg = dynamic_cast<MPEG::File*>(file)) {
         const ID3v2::Version version = versionOf(mpeg->ID3v2Tag(), mpeg->hasID3v2Tag());
+        // As for WAV: a new ID3v2 tag would hide the APE and ID3v1 tags' title.
+        if (!mpeg->hasID3v2Tag() && (mpeg->hasAPETag() || mpeg->hasID3v1Tag()))
+            mpeg->ID3v2Tag(true)->setProperties(mpeg->properties());
         setId3v2(mpeg->ID3v2Tag(true), values);
         // Only the ID3v2 tag is written; ID3v1 and APE tags stay as they are.
         return mpeg->save(MPEG::File::ID3v2, File::StripNone, version, File::DoNotDuplicate);
@@ -115,6 +118,10 @@ bool MoodTagWriter::writeFile(TagLib::File* file, const Values& values)
         return aiff->save(version);
     }
     if (auto* flac = dynamic_cast<FLAC::File*>(file)) {
+        // Readers take the first tag that is not empty: once the Vorbis
+        // comment holds the mood, it must hold what the ID3v2 tag says too.
+        if ((!flac->hasXiphComment() || flac->xiphComment()->isEmpty()) && flac->hasID3v2Tag())
+            flac->xiphComment(true)->setProperties(flac->ID3v2Tag()->properties());
         setXiph(flac->xiphComment(true), values);
         return flac->save();
     }

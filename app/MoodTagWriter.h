@@ -22,7 +22,8 @@ class Tag;
 // AFFECTUNE_VALENCE (ID3v2 TXXX frames in MP3, WAV and AIFF files, Vorbis
 // comments in FLAC, Ogg Vorbis, Opus and Speex files, MP4 freeform atoms),
 // with three decimals and a dot whatever the locale. Other frames, tags and
-// the audio stay as they were; an MP3's ID3v2 tag keeps its version.
+// the audio stay as they were; an MP3's ID3v2 tag keeps its version. Title,
+// artist and album kept only in another tag are copied into a tag it adds.
 class MoodTagWriter
 {
 public:

@@ -2,11 +2,13 @@
 // another TXXX frame, a comment, an ID3v1 and an APE tag, and FLAC, Ogg
 // Vorbis, Opus and WAV files from libsndfile. Each is written and read back
 // with TagLib: the values, the other tags and the audio.
+#include "AudioFixtures.h"
 #include "CommaLocale.h"
 #include "LogCapture.h"
 #include "MoodTagQueue.h"
 #include "MoodTagReader.h"
 #include "MoodTagWriter.h"
+#include "SoundFiles.h"
 #include "TaggedFiles.h"
 
 #include <QFile>
@@ -17,6 +19,7 @@
 #include <taglib/apetag.h>
 #include <taglib/attachedpictureframe.h>
 #include <taglib/fileref.h>
+#include <taglib/flacfile.h>
 #include <taglib/id3v1tag.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/infotag.h>
@@ -25,6 +28,7 @@
 #include <taglib/textidentificationframe.h>
 #include <taglib/tpropertymap.h>
 #include <taglib/wavfile.h>
+#include <taglib/xiphcomment.h>
 
 namespace {
 
@@ -95,6 +99,13 @@ QStringList extrasOf(const QString& format, const QString& path)
                       QString::number(
                           file.APETag()->itemListMap()["COVER ART (FRONT)"].toString().size());
     return extras;
+}
+
+bool hasMood(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    TagLib::FileRef ref(name.constData(), false);
+    return !ref.isNull() && MoodTagReader::read(ref.file(), path).has_value();
 }
 
 QByteArray fileBytes(const QString& path)
@@ -202,6 +213,69 @@ private slots:
         QCOMPARE(after, before);
         QCOMPARE(extrasOf(format, path), extras);
         QCOMPARE(audioOf(format, path), audio);
+    }
+
+    // Title, artist and album kept only in tags other than the one written
+    // still read through TagLib's properties, which a reader takes from the
+    // first tag that is not empty.
+    void tagsOnlyInOtherLayersStillRead_data()
+    {
+        QTest::addColumn<QString>("layers");
+        QTest::newRow("mp3 with only ID3v1") << QStringLiteral("mp3 id3v1");
+        QTest::newRow("mp3 with APE and ID3v1") << QStringLiteral("mp3 ape id3v1");
+        QTest::newRow("flac with only ID3v2") << QStringLiteral("flac id3v2");
+    }
+    void tagsOnlyInOtherLayersStillRead()
+    {
+        QFETCH(QString, layers);
+        const QStringList parts = layers.split(QLatin1Char(' '));
+        const QString path = m_dir.filePath(QStringLiteral("layers.") + parts.first());
+        QFile::remove(path);
+        const std::vector<float> tone = AudioFixtures::harmonicTone(330, 4, 44100, 3);
+        const QByteArray name = QFile::encodeName(path);
+        if (parts.first() == QLatin1String("mp3")) {
+            const QString wav = m_dir.filePath(QStringLiteral("layers.wav"));
+            QVERIFY(AudioFixtures::writeWav(wav, tone, 44100));
+            QVERIFY(
+                AudioFixtures::encodeMp3(wav, path, {QStringLiteral("-b"), QStringLiteral("128")}));
+            TagLib::MPEG::File file(name.constData(), false);
+            file.strip(TagLib::MPEG::File::AllTags);
+            int tags = TagLib::MPEG::File::ID3v1;
+            std::vector<TagLib::Tag*> layered{file.ID3v1Tag(true)};
+            if (parts.contains(QStringLiteral("ape"))) {
+                tags |= TagLib::MPEG::File::APE;
+                layered.push_back(file.APETag(true));
+            }
+            for (TagLib::Tag* tag : layered) {
+                tag->setTitle("Layered Title");
+                tag->setArtist("Layered Artist");
+                tag->setAlbum("Layered Album");
+            }
+            QVERIFY(file.save(tags, TagLib::File::StripOthers));
+        } else {
+            QVERIFY(SoundFiles::write(path, SoundFiles::Format::Flac, tone, 44100));
+            TagLib::FLAC::File file(name.constData(), false);
+            file.xiphComment(true)->removeAllFields();
+            TagLib::ID3v2::Tag* tag = file.ID3v2Tag(true);
+            tag->setTitle("Layered Title");
+            tag->setArtist("Layered Artist");
+            tag->setAlbum("Layered Album");
+            QVERIFY(file.save());
+        }
+        const QMap<QString, QStringList> before = properties(path);
+        QCOMPARE(before.value(QStringLiteral("TITLE")),
+                 QStringList{QStringLiteral("Layered Title")});
+        QCOMPARE(before.value(QStringLiteral("ARTIST")),
+                 QStringList{QStringLiteral("Layered Artist")});
+        QCOMPARE(before.value(QStringLiteral("ALBUM")),
+                 QStringList{QStringLiteral("Layered Album")});
+
+        QString why;
+        QVERIFY2(MoodTagWriter::write(path, kFirst, &why), qPrintable(why));
+        QVERIFY(hasMood(path));
+        const QMap<QString, QStringList> after = properties(path);
+        for (const char* key : {"TITLE", "ARTIST", "ALBUM"})
+            QCOMPARE(after.value(QLatin1String(key)), before.value(QLatin1String(key)));
     }
 
     // Without a tempo the file's own tempo tag is left as it was.
