@@ -91,9 +91,10 @@ DataSource::~DataSource()
         delete player.data();
     stopWork();
     stopTempoLoader();
-    setMoodTagsWritten(false);
-    // Batches already queued to us are ours to delete.
+    // Batches already queued to us are ours to delete; their songs are
+    // stored, so their tags are queued now or never: the queue goes after.
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    setMoodTagsWritten(false);
     delete ioBot;
     delete dao;
     qDeleteAll(songs);
