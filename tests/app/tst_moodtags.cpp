@@ -11,11 +11,15 @@
 #include "SoundFiles.h"
 #include "TaggedFiles.h"
 
+#include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sndfile.h>
 #include <taglib/apetag.h>
 #include <taglib/attachedpictureframe.h>
 #include <taglib/fileref.h>
@@ -29,6 +33,8 @@
 #include <taglib/tpropertymap.h>
 #include <taglib/wavfile.h>
 #include <taglib/xiphcomment.h>
+
+#include <unistd.h>
 
 namespace {
 
@@ -99,6 +105,13 @@ QStringList extrasOf(const QString& format, const QString& path)
                       QString::number(
                           file.APETag()->itemListMap()["COVER ART (FRONT)"].toString().size());
     return extras;
+}
+
+// Every name in the folder, hidden ones too.
+QStringList listing(const QString& folder)
+{
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 bool hasMood(const QString& path)
@@ -179,9 +192,22 @@ private slots:
             QVERIFY(extras.contains(QStringLiteral("ID3v1 Song of first")));
             QVERIFY(extras.contains(QStringLiteral("APE Song of first cover bytes 200")));
         }
+        // The tagged copy takes the place of the file: with its permissions,
+        // and nothing of it left beside.
+        const QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner |
+                                               QFile::ReadUser | QFile::WriteUser |
+                                               QFile::ReadGroup;
+        QVERIFY(QFile::setPermissions(path, permissions));
+        // Root may give the file to another user; the copy is given to the same.
+        const bool root = ::geteuid() == 0;
+        if (root)
+            QCOMPARE(::chown(QFile::encodeName(path).constData(), 4321, 4322), 0);
+        const QStringList names = listing(m_dir.path());
 
         QString why;
         QVERIFY2(MoodTagWriter::write(path, kFirst, &why), qPrintable(why));
+        QCOMPARE(QFile::permissions(path), permissions);
+        QCOMPARE(listing(m_dir.path()), names);
 
         QMap<QString, QStringList> after = properties(path);
         QCOMPARE(after.take(QStringLiteral("BPM")), QStringList{QStringLiteral("120")});
@@ -213,6 +239,12 @@ private slots:
         QCOMPARE(after, before);
         QCOMPARE(extrasOf(format, path), extras);
         QCOMPARE(audioOf(format, path), audio);
+        QCOMPARE(QFile::permissions(path), permissions);
+        QCOMPARE(listing(m_dir.path()), names);
+        if (root) {
+            QCOMPARE(QFileInfo(path).ownerId(), 4321u);
+            QCOMPARE(QFileInfo(path).groupId(), 4322u);
+        }
     }
 
     // Title, artist and album kept only in tags other than the one written
@@ -276,6 +308,81 @@ private slots:
         const QMap<QString, QStringList> after = properties(path);
         for (const char* key : {"TITLE", "ARTIST", "ALBUM"})
             QCOMPARE(after.value(QLatin1String(key)), before.value(QLatin1String(key)));
+    }
+
+    // A decoder that opened the file before the write (Curvewright drawing
+    // it, the player playing it) reads the audio it opened to its end, though
+    // tags that grow shift the audio in a file rewritten in place.
+    void readerOfTheFileDuringAWrite_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::newRow("flac") << QStringLiteral("flac");
+        QTest::newRow("ogg") << QStringLiteral("ogg");
+    }
+    void readerOfTheFileDuringAWrite()
+    {
+        QFETCH(QString, format);
+        const QString path = m_dir.filePath(QStringLiteral("read.") + format);
+        QFile::remove(path);
+        QCOMPARE(QProcess::execute(QStringLiteral("sox"),
+                                   {QStringLiteral("-n"), QStringLiteral("-r"),
+                                    QStringLiteral("44100"), QStringLiteral("-c"),
+                                    QStringLiteral("2"), path, QStringLiteral("synth"),
+                                    QStringLiteral("60"), QStringLiteral("pinknoise")}),
+                 0);
+        const std::vector<float> clean = TaggedFiles::decodedSamples(path);
+        QVERIFY(clean.size() > 44100 * 2 * 50);
+
+        SF_INFO info{};
+        const QByteArray name = QFile::encodeName(path);
+        SNDFILE* reader = sf_open(name.constData(), SFM_READ, &info);
+        QVERIFY(reader);
+        auto closing = qScopeGuard([reader] { sf_close(reader); });
+        QCOMPARE(info.channels, 2);
+        std::vector<float> read(clean.size() + 44100 * 2 * 10);
+        sf_count_t frames = sf_readf_float(reader, read.data(), 44100);
+        QCOMPARE(frames, sf_count_t(44100));
+
+        QString why;
+        QVERIFY2(MoodTagWriter::write(path, kFirst, &why), qPrintable(why));
+        QVERIFY(hasMood(path));
+        for (;;) {
+            const sf_count_t more =
+                sf_readf_float(reader, read.data() + frames * 2,
+                               std::min<sf_count_t>(4096, sf_count_t(read.size()) / 2 - frames));
+            if (more <= 0)
+                break;
+            frames += more;
+        }
+        read.resize(std::size_t(frames) * 2);
+        QCOMPARE(read.size(), clean.size());
+        QVERIFY(read == clean);
+        QCOMPARE(TaggedFiles::decodedSamples(path), clean);
+    }
+
+    // A song reached through a link: the link stays, its target is tagged,
+    // and nothing is left beside either.
+    void symlinkedSongKeepsItsLink()
+    {
+        const QString songs = m_dir.filePath(QStringLiteral("songs"));
+        const QString links = m_dir.filePath(QStringLiteral("links"));
+        QVERIFY(QDir().mkpath(songs) && QDir().mkpath(links));
+        const QString target = songs + QStringLiteral("/linked.flac");
+        QVERIFY(TaggedFiles::make(QStringLiteral("flac"), target, QStringLiteral("Linked")));
+        const QString link = links + QStringLiteral("/linked.flac");
+        QVERIFY(QFile::link(target, link));
+        const QByteArray audio = TaggedFiles::audioBytes(QStringLiteral("flac"), target);
+
+        QString why;
+        QVERIFY2(MoodTagWriter::write(link, kFirst, &why), qPrintable(why));
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(QFileInfo(link).symLinkTarget(), target);
+        QVERIFY(hasMood(target));
+        QCOMPARE(properties(target).value(QStringLiteral("TITLE")),
+                 QStringList{QStringLiteral("Linked")});
+        QCOMPARE(TaggedFiles::audioBytes(QStringLiteral("flac"), target), audio);
+        QCOMPARE(listing(songs), QStringList{QStringLiteral("linked.flac")});
+        QCOMPARE(listing(links), QStringList{QStringLiteral("linked.flac")});
     }
 
     // Without a tempo the file's own tempo tag is left as it was.
@@ -344,6 +451,9 @@ private slots:
         QTest::newRow("not audio")
             << QStringLiteral("text")
             << QStringLiteral("TagLib cannot read it as a known audio format");
+        // No copy can be made there, and the file is not rewritten in place.
+        QTest::newRow("read-only folder")
+            << QStringLiteral("folder") << QStringLiteral("its folder is read-only");
     }
     void filesThatCannotBeWritten()
     {
@@ -351,20 +461,46 @@ private slots:
         QFETCH(QString, why);
         const QString path = fixture(QStringLiteral("mp3"), kind);
         QVERIFY(!path.isEmpty());
-        if (kind == QLatin1String("read-only"))
+        const QString folder = m_dir.filePath(QStringLiteral("locked"));
+        const QFile::Permissions open = QFile::permissions(m_dir.path());
+        auto unlock = qScopeGuard([&] { QFile::setPermissions(folder, open); });
+        QString file = path;
+        if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(folder));
+            file = folder + QStringLiteral("/song.mp3");
+            QFile::remove(file);
+            QVERIFY(QFile::rename(path, file));
+            QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner |
+                                                      QFile::ReadUser | QFile::ExeUser));
+        } else if (kind == QLatin1String("read-only"))
             QVERIFY(QFile::setPermissions(path,
                                           QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
         else if (kind == QLatin1String("vanished"))
             QVERIFY(QFile::remove(path));
         else
             QVERIFY(QFile(path).open(QIODevice::WriteOnly | QIODevice::Truncate));
-        const QByteArray bytes = fileBytes(path);
+        const QByteArray bytes = fileBytes(file);
+        const QStringList names = listing(QFileInfo(file).path());
 
         QString reason;
-        QVERIFY(!MoodTagWriter::write(path, kFirst, &reason));
+        QVERIFY(!MoodTagWriter::write(file, kFirst, &reason));
         QCOMPARE(reason, why);
-        QCOMPARE(fileBytes(path), bytes);
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        QCOMPARE(fileBytes(file), bytes);
+        QCOMPARE(listing(QFileInfo(file).path()), names);
+        // Through the queue: a warning that says why, and still nothing changed.
+        {
+            LogCapture log;
+            MoodTagQueue queue;
+            queue.enqueue(file, kFirst);
+            queue.flush();
+            const QStringList warnings =
+                log.starting(QStringLiteral("WARN [MoodTagQueue::writeNow]"));
+            QCOMPARE(warnings.size(), 1);
+            QVERIFY2(warnings.first().contains(file) && warnings.first().contains(why),
+                     qPrintable(warnings.first()));
+        }
+        QCOMPARE(fileBytes(file), bytes);
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
     }
 
     // Off the caller's thread, in order; a file that cannot be written is a
