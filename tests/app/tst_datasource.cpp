@@ -264,6 +264,31 @@ private slots:
             tasks);
     }
 
+    // Numbers are given again after a reset or a removal: tempos loaded for
+    // a number that now holds another file give that file nothing.
+    void temposOfAnotherFileAreNotTaken()
+    {
+        MusicInfo* rock = song(U("Rock"));
+        MusicInfo* rain = song(U("雨の歌"));
+        QVERIFY(rock && rain);
+        const double rockTempo = rock->tempo();
+        const double rainTempo = rain->tempo();
+        auto restore = qScopeGuard([&] {
+            rock->setTempo(rockTempo);
+            rain->setTempo(rainTempo);
+        });
+        rock->setTempo(0.0);
+        rain->setTempo(0.0);
+        QSignalSpy updated(m_ds.get(), &SongListSource::songListUpdated);
+        const QList<TempoTable::Row> loaded{{rock->id(), lib("ab/gone.mp3"), 99.0},
+                                            {rain->id(), rain->fileName(), 88.0}};
+        QVERIFY(QMetaObject::invokeMethod(m_ds.get(), "temposLoaded", Qt::DirectConnection,
+                                          Q_ARG(QList<TempoTable::Row>, loaded)));
+        QVERIFY(!rock->hasTempo());
+        QCOMPARE(rain->tempo(), 88.0);
+        QCOMPARE(updated.size(), 1);
+    }
+
     void quadrantsCountShownSongs()
     {
         const QList<int> counts = m_ds->getQuadrantCounts();
