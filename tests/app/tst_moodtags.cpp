@@ -34,6 +34,8 @@
 #include <taglib/wavfile.h>
 #include <taglib/xiphcomment.h>
 
+#include <csignal>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -454,6 +456,9 @@ private slots:
         // No copy can be made there, and the file is not rewritten in place.
         QTest::newRow("read-only folder")
             << QStringLiteral("folder") << QStringLiteral("its folder is read-only");
+        // The copy cannot be written whole: the file stays as it was.
+        QTest::newRow("full disk")
+            << QStringLiteral("full") << QStringLiteral("no tagged copy could be made beside it");
     }
     void filesThatCannotBeWritten()
     {
@@ -477,14 +482,30 @@ private slots:
                                           QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
         else if (kind == QLatin1String("vanished"))
             QVERIFY(QFile::remove(path));
-        else
+        else if (kind == QLatin1String("text"))
             QVERIFY(QFile(path).open(QIODevice::WriteOnly | QIODevice::Truncate));
         const QByteArray bytes = fileBytes(file);
         const QStringList names = listing(QFileInfo(file).path());
+        // A full disk, as far as this process can tell: no file it writes
+        // may grow past half of this one.
+        rlimit limit{};
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+        const rlimit unlimited = limit;
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        auto unfill = qScopeGuard([&] {
+            ::setrlimit(RLIMIT_FSIZE, &unlimited);
+            std::signal(SIGXFSZ, oldHandler);
+        });
+        if (kind == QLatin1String("full")) {
+            limit.rlim_cur = rlim_t(bytes.size() / 2);
+            QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+        }
 
         QString reason;
         QVERIFY(!MoodTagWriter::write(file, kFirst, &reason));
-        QCOMPARE(reason, why);
+        // (The system's own words may follow.)
+        QVERIFY2(reason == why || (kind == QLatin1String("full") && reason.startsWith(why)),
+                 qPrintable(reason));
         QCOMPARE(fileBytes(file), bytes);
         QCOMPARE(listing(QFileInfo(file).path()), names);
         // Through the queue: a warning that says why, and still nothing changed.
@@ -499,7 +520,11 @@ private slots:
             QVERIFY2(warnings.first().contains(file) && warnings.first().contains(why),
                      qPrintable(warnings.first()));
         }
+        unfill.dismiss();
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &unlimited), 0);
+        std::signal(SIGXFSZ, oldHandler);
         QCOMPARE(fileBytes(file), bytes);
+        QCOMPARE(listing(QFileInfo(file).path()), names);
         QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
     }
 
