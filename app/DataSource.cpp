@@ -91,9 +91,10 @@ DataSource::~DataSource()
         delete player.data();
     stopWork();
     stopTempoLoader();
-    setMoodTagsWritten(false);
-    // Batches already queued to us are ours to delete.
+    // Batches already queued to us are ours to delete; their songs are
+    // stored, so their tags are queued now or never: the queue goes after.
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    setMoodTagsWritten(false);
     delete ioBot;
     delete dao;
     qDeleteAll(songs);
@@ -502,13 +503,18 @@ void DataSource::loadTempos()
         loader, [loader, wanted] { loader->load(wanted); }, Qt::QueuedConnection);
 }
 
-void DataSource::temposLoaded(QHash<int, double> tempos)
+void DataSource::temposLoaded(QList<TempoTable::Row> tempos)
 {
+    QHash<int, const TempoTable::Row*> byId;
+    for (const TempoTable::Row& row : qAsConst(tempos))
+        byId.insert(row.id, &row);
     int given = 0;
     for (MusicInfo* mi : qAsConst(songs)) {
-        const auto found = tempos.constFind(mi->id());
-        if (found != tempos.constEnd() && !mi->hasTempo()) {
-            mi->setTempo(*found);
+        // Numbers are given again after a reset or a removal: a load asked
+        // for before may name another file by this song's number.
+        const TempoTable::Row* row = byId.value(mi->id());
+        if (row && row->fileName == mi->fileName() && !mi->hasTempo()) {
+            mi->setTempo(row->bpm);
             ++given;
         }
     }

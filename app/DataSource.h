@@ -3,6 +3,7 @@
 #include "ImportMark.h"
 #include "SongListSource.h"
 #include "SongValuesFile.h"
+#include "TempoTable.h"
 
 #include <QHash>
 #include <QList>
@@ -87,7 +88,7 @@ private slots:
     void isWorkingSlot(bool isWorking, int min_left);
     void workerDone(int tasksTaken);
     void trackingWathDogTimeout();
-    void temposLoaded(QHash<int, double> tempos);
+    void temposLoaded(QList<TempoTable::Row> tempos);
 
 private:
     void forgetLostLibrary();

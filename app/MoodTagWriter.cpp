@@ -1,7 +1,9 @@
 #include "MoodTagWriter.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
 #include <taglib/aifffile.h>
 #include <taglib/fileref.h>
@@ -20,6 +22,11 @@
 #include <taglib/xiphcomment.h>
 
 #include <cmath>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 const char* const MoodTagWriter::kArousalKey = "AFFECTUNE_AROUSAL";
 const char* const MoodTagWriter::kValenceKey = "AFFECTUNE_VALENCE";
@@ -56,6 +63,49 @@ void setUserText(TagLib::ID3v2::Tag* tag, const char* key, const QString& text)
     tag->addFrame(frame);
 }
 
+// Root may write anything, but what is read-only on purpose stays so.
+bool writable(const QFileInfo& info)
+{
+    return info.isWritable() && info.permission(QFile::WriteOwner);
+}
+
+// The bytes of `from` into the open `to`; false at the first error (a full disk).
+bool copyBytes(const QString& from, QFile& to)
+{
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray chunk;
+    while (!(chunk = source.read(1 << 20)).isEmpty())
+        if (to.write(chunk) != chunk.size())
+            return false;
+    return source.error() == QFileDevice::NoError && to.flush();
+}
+
+// The owner and group of `from` for `to`, as far as we may give them (a
+// shared folder's file keeps its group); then its permissions.
+bool takeOwnership(const QString& from, QFile& to)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(from).constData(), &st) != 0)
+        return false;
+    if (::fchown(to.handle(), st.st_uid, st.st_gid) != 0 &&
+        ::fchown(to.handle(), uid_t(-1), st.st_gid) != 0) {
+        // Only root gives a file away: the copy stays ours, as a file saved anew.
+    }
+    return ::fchmod(to.handle(), st.st_mode & 07777) == 0;
+}
+
+// So that the rename is on the disk too, not only the copy's bytes.
+void syncFolder(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
 } // namespace
 
 QString MoodTagWriter::valueText(double value)
@@ -71,23 +121,52 @@ bool MoodTagWriter::write(const QString& path, const Values& values, QString* wh
         *why = QStringLiteral("the file is gone");
         return false;
     }
-    const QByteArray name = QFile::encodeName(path);
-    TagLib::FileRef ref(name.constData(), true, TagLib::AudioProperties::Fast);
-    if (ref.isNull() || !ref.audioProperties() ||
-        ref.audioProperties()->lengthInMilliseconds() <= 0) {
-        *why = QStringLiteral("TagLib cannot read it as a known audio format");
-        return false;
-    }
-    // Root may write anything, but a file made read-only on purpose stays so.
-    const QFileInfo info(path);
-    if (ref.file()->readOnly() || !info.isWritable() || !info.permission(QFile::WriteOwner)) {
+    // A linked song keeps its link: the file it points to is the one replaced.
+    const QFileInfo info(QFileInfo(path).canonicalFilePath());
+    if (!writable(info)) {
         *why = QStringLiteral("the file is read-only");
         return false;
     }
-    if (!writeFile(ref.file(), values)) {
-        *why = QStringLiteral("TagLib could not save it");
+    // Tags that grow shift the audio of a file rewritten in place, under the
+    // feet of a decoder that has it open, and a crash midway cuts it. The
+    // tags go into a copy beside it instead, which then replaces it whole:
+    // readers keep the file they opened. Without a copy nothing is written.
+    if (!writable(QFileInfo(info.path()))) {
+        *why = QStringLiteral("its folder is read-only");
         return false;
     }
+    // The suffix kept, for TagLib to know the format.
+    QString pattern = QStringLiteral(".affectune-tags-XXXXXX");
+    if (!info.suffix().isEmpty())
+        pattern += QLatin1Char('.') + info.suffix();
+    QTemporaryFile copy(QDir(info.path()).filePath(pattern));
+    if (!copy.open() || !copyBytes(info.filePath(), copy) ||
+        !takeOwnership(info.filePath(), copy)) {
+        *why = QStringLiteral("no tagged copy could be made beside it: ") + copy.errorString();
+        return false;
+    }
+    {
+        const QByteArray name = QFile::encodeName(copy.fileName());
+        TagLib::FileRef ref(name.constData(), true, TagLib::AudioProperties::Fast);
+        if (ref.isNull() || !ref.audioProperties() ||
+            ref.audioProperties()->lengthInMilliseconds() <= 0) {
+            *why = QStringLiteral("TagLib cannot read it as a known audio format");
+            return false;
+        }
+        if (ref.file()->readOnly() || !writeFile(ref.file(), values)) {
+            *why = QStringLiteral("TagLib could not save it");
+            return false;
+        }
+    }
+    // TagLib wrote through a descriptor of its own, to the same file.
+    if (::fsync(copy.handle()) != 0 ||
+        std::rename(QFile::encodeName(copy.fileName()).constData(),
+                    QFile::encodeName(info.filePath()).constData()) != 0) {
+        *why = QStringLiteral("the tagged copy could not replace it");
+        return false;
+    }
+    copy.setAutoRemove(false);
+    syncFolder(info.path());
     return true;
 }
 
@@ -96,6 +175,9 @@ bool MoodTagWriter::writeFile(TagLib::File* file, const Values& values)
     using namespace TagLib;
     if (auto* mpeg = dynamic_cast<MPEG::File*>(file)) {
         const ID3v2::Version version = versionOf(mpeg->ID3v2Tag(), mpeg->hasID3v2Tag());
+        // As for WAV: a new ID3v2 tag would hide the APE and ID3v1 tags' title.
+        if (!mpeg->hasID3v2Tag() && (mpeg->hasAPETag() || mpeg->hasID3v1Tag()))
+            mpeg->ID3v2Tag(true)->setProperties(mpeg->properties());
         setId3v2(mpeg->ID3v2Tag(true), values);
         // Only the ID3v2 tag is written; ID3v1 and APE tags stay as they are.
         return mpeg->save(MPEG::File::ID3v2, File::StripNone, version, File::DoNotDuplicate);
@@ -115,6 +197,10 @@ bool MoodTagWriter::writeFile(TagLib::File* file, const Values& values)
         return aiff->save(version);
     }
     if (auto* flac = dynamic_cast<FLAC::File*>(file)) {
+        // Readers take the first tag that is not empty: once the Vorbis
+        // comment holds the mood, it must hold what the ID3v2 tag says too.
+        if ((!flac->hasXiphComment() || flac->xiphComment()->isEmpty()) && flac->hasID3v2Tag())
+            flac->xiphComment(true)->setProperties(flac->ID3v2Tag()->properties());
         setXiph(flac->xiphComment(true), values);
         return flac->save();
     }

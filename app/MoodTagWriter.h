@@ -22,7 +22,8 @@ class Tag;
 // AFFECTUNE_VALENCE (ID3v2 TXXX frames in MP3, WAV and AIFF files, Vorbis
 // comments in FLAC, Ogg Vorbis, Opus and Speex files, MP4 freeform atoms),
 // with three decimals and a dot whatever the locale. Other frames, tags and
-// the audio stay as they were; an MP3's ID3v2 tag keeps its version.
+// the audio stay as they were; an MP3's ID3v2 tag keeps its version. Title,
+// artist and album kept only in another tag are copied into a tag it adds.
 class MoodTagWriter
 {
 public:
@@ -40,8 +41,12 @@ public:
     // "0.250", "-0.125": three decimals, a dot, never "-0.000".
     static QString valueText(double value);
 
+    // The tags are saved into a copy in the file's folder (the folder of a
+    // link's target), which then replaces the file whole, with its
+    // permissions; hard links to the old file keep the old one.
     // False, with *why set, when the file is gone, cannot be read as a
-    // known format, is read-only or the save fails; the file is then as it was.
+    // known format, it or its folder is read-only, or the copy or the save
+    // fails; the file is then as it was.
     static bool write(const QString& path, const Values& values, QString* why);
 
 private:

@@ -9,27 +9,31 @@
 
 TempoLoader::TempoLoader(DAOMusicInfo* dao) : QObject(nullptr), dao(dao)
 {
-    qRegisterMetaType<QHash<int, double>>();
+    qRegisterMetaType<QList<TempoTable::Row>>();
 }
 
 void TempoLoader::load(const QList<TempoTable::Row>& songs)
 {
-    QHash<int, double> tempos;
+    QHash<int, double> stored;
     if (dao->keepTempos())
-        tempos = dao->getTempos();
+        stored = dao->getTempos();
+    QList<TempoTable::Row> tempos;
     // Songs of a library older than the table, or analysed while it was not
     // kept: their caches hold the tempo, and once stored it is read from here.
     QList<TempoTable::Row> found;
     for (const TempoTable::Row& song : songs) {
         if (QThread::currentThread()->isInterruptionRequested())
             break;
-        if (tempos.contains(song.id))
+        const auto kept = stored.constFind(song.id);
+        if (kept != stored.constEnd()) {
+            tempos.append({song.id, song.fileName, *kept});
             continue;
+        }
         const double bpm = MERhandler::cachedTempo(song.id);
         if (bpm <= 0.0)
             continue;
         found.append({song.id, song.fileName, bpm});
-        tempos.insert(song.id, bpm);
+        tempos.append(found.last());
     }
     if (!found.isEmpty() && !dao->storeTempos(found))
         LOG_WARN() << "[TempoLoader::load] The tempos read from " << found.size()

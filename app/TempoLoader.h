@@ -2,7 +2,6 @@
 
 #include "TempoTable.h"
 
-#include <QHash>
 #include <QList>
 #include <QObject>
 
@@ -19,11 +18,13 @@ public:
     explicit TempoLoader(DAOMusicInfo* dao);
 
     // On the loader's thread: the tempos of `songs` (id and file name of
-    // each). Emits loaded() once, also when nothing was found.
+    // each). Emits loaded() once, also when nothing was found, with a row
+    // for each song of `songs` that has a tempo, naming the file asked for:
+    // a number given to another song since stands for another file.
     void load(const QList<TempoTable::Row>& songs);
 
 signals:
-    void loaded(QHash<int, double> tempos);
+    void loaded(QList<TempoTable::Row> tempos);
 
 private:
     DAOMusicInfo* dao;

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QMetaType>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -31,3 +32,5 @@ public:
     // The row of one song, or every row for id < 0.
     static void remove(const QSqlDatabase& db, qint64 id, const char* prefix);
 };
+
+Q_DECLARE_METATYPE(TempoTable::Row)

@@ -3,8 +3,9 @@
 //
 // Makes a song of that length as lame encodes it (128 kbit/s, with a title)
 // and as FLAC, then times MoodTagWriter::write on each: the first write, which
-// adds the frames (and lets TagLib grow the tag, moving the audio once), and
-// the best of 20 later writes of new values, which fit the tag as it is.
+// adds the frames, and the best of 20 later writes of new values. Each one
+// copies the whole file beside it, tags and flushes the copy to the disk and
+// renames it over the song, so the file's size sets the cost.
 #include "MoodTagWriter.h"
 
 #include <QCoreApplication>

@@ -102,8 +102,9 @@ QHash<int, double> timedLoad(DAOMusicInfo* dao, const MusicInfoList& songs, cons
         rows.append({mi->id(), mi->fileName(), 0.0});
     QHash<int, double> tempos;
     bool done = false;
-    QObject::connect(&loader, &TempoLoader::loaded, qApp, [&](QHash<int, double> t) {
-        tempos = t;
+    QObject::connect(&loader, &TempoLoader::loaded, qApp, [&](QList<TempoTable::Row> t) {
+        for (const TempoTable::Row& row : t)
+            tempos.insert(row.id, row.bpm);
         done = true;
     });
     QElapsedTimer clock;

@@ -8,8 +8,10 @@
 #include "ImportMark.h"
 #include "LogCapture.h"
 #include "MERhandler.h"
+#include "MoodTagReader.h"
 #include "Mp3Tags.h"
 #include "MusicInfoDisplayer.h"
+#include "SoundFiles.h"
 #include "TIRProcessSingleton.h"
 #include "TestFiles.h"
 #include "TrackingFixture.h"
@@ -22,6 +24,8 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <taglib/fileref.h>
 
 #include <memory>
 #include <thread>
@@ -258,6 +262,31 @@ private slots:
         QCOMPARE(
             m_log.messages(QStringLiteral("INFO")).filter(QStringLiteral("Received task")).size(),
             tasks);
+    }
+
+    // Numbers are given again after a reset or a removal: tempos loaded for
+    // a number that now holds another file give that file nothing.
+    void temposOfAnotherFileAreNotTaken()
+    {
+        MusicInfo* rock = song(U("Rock"));
+        MusicInfo* rain = song(U("雨の歌"));
+        QVERIFY(rock && rain);
+        const double rockTempo = rock->tempo();
+        const double rainTempo = rain->tempo();
+        auto restore = qScopeGuard([&] {
+            rock->setTempo(rockTempo);
+            rain->setTempo(rainTempo);
+        });
+        rock->setTempo(0.0);
+        rain->setTempo(0.0);
+        QSignalSpy updated(m_ds.get(), &SongListSource::songListUpdated);
+        const QList<TempoTable::Row> loaded{{rock->id(), lib("ab/gone.mp3"), 99.0},
+                                            {rain->id(), rain->fileName(), 88.0}};
+        QVERIFY(QMetaObject::invokeMethod(m_ds.get(), "temposLoaded", Qt::DirectConnection,
+                                          Q_ARG(QList<TempoTable::Row>, loaded)));
+        QVERIFY(!rock->hasTempo());
+        QCOMPARE(rain->tempo(), 88.0);
+        QCOMPARE(updated.size(), 1);
     }
 
     void quadrantsCountShownSongs()
@@ -570,6 +599,49 @@ private slots:
         QCOMPARE(TestFiles::read(QLatin1String(MERhandler::kValenceModel)),
                  TestFiles::read(QLatin1String(MERhandler::kDefaultValenceModel)));
         QVERIFY(!QFile::exists(QStringLiteral("resources/tirbuffer.txt")));
+    }
+
+    // The close: the worker stopped, then the data source deleted with the
+    // batch of the song in hand still queued to it. The song is stored, so no
+    // later start imports it again: its file gets its tags at this close.
+    void theLastBatchBeforeACloseIsTagged()
+    {
+        const QString folder = lib("closing");
+        const QString path = folder + QStringLiteral("/last.flac");
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(
+            SoundFiles::write(path, SoundFiles::Format::Flac,
+                              AudioFixtures::concat(AudioFixtures::harmonicTone(220, 6, 48000, 8),
+                                                    AudioFixtures::noise(48000, 8, 0.5, 2)),
+                              48000));
+        // A worker of its own: the last one was stopped above.
+        m_ds.reset(new DataSource);
+        QSignalSpy loaded(m_ds.get(), &SongListSource::newMusicsAvailable);
+        QVERIFY(loaded.wait(10000));
+        m_ds->setMoreFormats(true);
+        m_ds->setMoodTagsWritten(true);
+        m_ds->addMusicLibraryFolders({folder});
+        // No events handled here from now on: the batch stays queued.
+        QElapsedTimer clock;
+        clock.start();
+        const auto finished = [this] {
+            return m_log.messages(QStringLiteral("INFO"))
+                .filter(QStringLiteral("[DiskIOBot::audioHandlerGotReady] Finished song"))
+                .filter(QStringLiteral("last.flac"))
+                .size();
+        };
+        while (finished() == 0 && clock.elapsed() < 120000)
+            QThread::msleep(20);
+        QCOMPARE(finished(), 1);
+        m_ds->stopWork();
+        QVERIFY(m_ds->getMusicList().isEmpty());
+        m_ds.reset();
+        QCOMPARE(storedSongs(), 1);
+        const QByteArray name = QFile::encodeName(path);
+        TagLib::FileRef ref(name.constData(), false);
+        QVERIFY(!ref.isNull());
+        QVERIFY2(MoodTagReader::read(ref.file(), path).has_value(),
+                 "the song is in the library but its file has no mood tags");
     }
 };
 

@@ -16,6 +16,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -49,13 +50,30 @@ QList<TempoTable::Row> rowsOf(const MusicInfoList& songs)
     return rows;
 }
 
+// The tempos by song id; a row that does not name the file asked for
+// fails the test.
 QHash<int, double> load(DAOMusicInfo* dao, const MusicInfoList& songs)
 {
     TempoLoader loader(dao);
     QSignalSpy loaded(&loader, &TempoLoader::loaded);
-    loader.load(rowsOf(songs));
-    return loaded.size() == 1 ? loaded.first().first().value<QHash<int, double>>()
-                              : QHash<int, double>();
+    const QList<TempoTable::Row> asked = rowsOf(songs);
+    loader.load(asked);
+    QHash<int, double> tempos;
+    if (loaded.size() != 1)
+        return tempos;
+    for (const TempoTable::Row& row : loaded.first().first().value<QList<TempoTable::Row>>()) {
+        const auto named = std::find_if(asked.begin(), asked.end(), [&](const TempoTable::Row& a) {
+            return a.id == row.id && a.fileName == row.fileName;
+        });
+        if (named == asked.end()) {
+            QTest::qFail(
+                qPrintable(QStringLiteral("a tempo for %1 not asked for").arg(row.fileName)),
+                __FILE__, __LINE__);
+            return {};
+        }
+        tempos.insert(row.id, row.bpm);
+    }
+    return tempos;
 }
 
 QStringList column(const MusicInfoTable& table, int column)
