@@ -265,6 +265,11 @@ void DataSource::removeMusicLibraryFolder(const QString& folder)
         if (DiskIOBot::isUnderFolder(mi->fileName(), folder))
             doomed.append(mi);
     }
+    // Before the rows go: their ids may be given to new songs.
+    QList<int> ids;
+    for (const MusicInfo* mi : qAsConst(doomed))
+        ids << mi->id();
+    RetrainStore::forgetSongs(ids);
     for (MusicInfo* mi : qAsConst(doomed)) {
         dao->deleteSong(static_cast<quint64>(mi->id()));
         MERhandler::removeSongFiles(mi->id());
@@ -305,6 +310,7 @@ bool DataSource::isListed(const QString& fileName) const
 void DataSource::discard(MusicInfo* mi)
 {
     if (mi->id() >= 0) {
+        RetrainStore::forgetSongs({mi->id()});
         dao->deleteSong(static_cast<quint64>(mi->id()));
         MERhandler::removeSongFiles(mi->id());
     }
@@ -692,7 +698,7 @@ RetrainOutcome DataSource::guardedReTrainModels()
     GuardedRetrain retrain([this](const QList<SongValues>& v) { return storeValues(v); });
     const RetrainOutcome outcome = retrain.run(trainableSongs(), songs);
     LOG_INFO() << "[DataSource::guardedReTrainModels] " << outcome.message();
-    if (outcome.verdict == RetrainOutcome::Kept) {
+    if (outcome.verdict == RetrainOutcome::Kept || outcome.finishedEarlier) {
         writeAllMoodTags();
         emit songListUpdated();
     }
@@ -703,8 +709,9 @@ bool DataSource::undoRetrain()
 {
     std::lock_guard<std::recursive_mutex> library(MERhandler::libraryMutex());
     QList<SongValues> restored;
-    if (!RetrainStore::undo([this](const QList<SongValues>& v) { return storeValues(v); },
-                            &restored))
+    if (!RetrainStore::undo(
+            GuardedRetrain::valuesOf(songs),
+            [this](const QList<SongValues>& v) { return storeValues(v); }, &restored))
         return false;
     GuardedRetrain::apply(restored, songs);
     writeAllMoodTags();

@@ -58,16 +58,29 @@ QList<GuardedRetrain::Placed> GuardedRetrain::placedSongs(const MusicInfoList& t
 
 RetrainOutcome GuardedRetrain::run(const MusicInfoList& trainable, const MusicInfoList& library)
 {
+    RetrainOutcome outcome;
+    // A keep or undo whose values could not be stored is finished first: a
+    // new staging would wipe what it still needs.
+    if (RetrainStore::swapPending()) {
+        QList<SongValues> stored;
+        if (!RetrainStore::recover(m_store, &stored)) {
+            outcome.verdict = RetrainOutcome::Pending;
+            return outcome;
+        }
+        apply(stored, library);
+        outcome.finishedEarlier = true;
+    }
     // Predicted first: the training may rewrite the table the current models need.
     const QList<Placed> placed = placedSongs(trainable);
-    RetrainOutcome outcome;
     if (placed.isEmpty()) {
         outcome.verdict = RetrainOutcome::NoPlacedSongs;
         return outcome;
     }
     if (!RetrainStore::beginStaging())
-        return failed();
+        return failed(outcome.finishedEarlier);
+    const bool finishedEarlier = outcome.finishedEarlier;
     outcome = check(trainable, placed);
+    outcome.finishedEarlier = finishedEarlier;
     if (outcome.verdict != RetrainOutcome::Kept) {
         RetrainStore::discardStaging();
         return outcome;
@@ -75,10 +88,14 @@ RetrainOutcome GuardedRetrain::run(const MusicInfoList& trainable, const MusicIn
     const QList<SongValues> before = valuesOf(library);
     const QList<SongValues> after = valuesWithStagedModels(library);
     if (!RetrainStore::keep(before, after, m_store)) {
-        // A swap already journalled is finished at the next start.
-        if (!RetrainStore::swapPending())
-            RetrainStore::discardStaging();
-        return failed();
+        // A swap already journalled is finished at the next start, or by
+        // the next retraining.
+        if (RetrainStore::swapPending()) {
+            outcome.verdict = RetrainOutcome::KeptUnstored;
+            return outcome;
+        }
+        RetrainStore::discardStaging();
+        return failed(finishedEarlier);
     }
     apply(after, library);
     return outcome;
@@ -171,9 +188,10 @@ void GuardedRetrain::apply(const QList<SongValues>& values, const MusicInfoList&
     }
 }
 
-RetrainOutcome GuardedRetrain::failed()
+RetrainOutcome GuardedRetrain::failed(bool finishedEarlier)
 {
     RetrainOutcome outcome;
     outcome.verdict = RetrainOutcome::Failed;
+    outcome.finishedEarlier = finishedEarlier;
     return outcome;
 }

@@ -42,7 +42,7 @@ private:
     static QList<Placed> placedSongs(const MusicInfoList& trainable);
     RetrainOutcome check(const MusicInfoList& trainable, const QList<Placed>& placed);
     static QList<SongValues> valuesWithStagedModels(const MusicInfoList& library);
-    RetrainOutcome failed();
+    static RetrainOutcome failed(bool finishedEarlier = false);
 
     RetrainStore::ValueWriter m_store;
 };

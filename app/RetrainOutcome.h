@@ -13,7 +13,9 @@ struct RetrainOutcome
         Kept,          // the new models replaced the current ones
         Discarded,     // their error was above the current models'
         NoPlacedSongs, // nothing placed by hand to check against
-        Failed         // no model could be trained; nothing changed
+        Failed,        // no model could be trained; nothing changed
+        Pending,       // a swap journalled earlier could not be finished; nothing changed
+        KeptUnstored   // journalled, not finished: the next start or retraining finishes it
     };
 
     Verdict verdict = Failed;
@@ -21,6 +23,8 @@ struct RetrainOutcome
     double newError = 0.0;
     int placedSongs = 0;
     int folds = 0;
+    // A swap journalled earlier was finished first: the songs' values changed.
+    bool finishedEarlier = false;
 
     // The status bar's note.
     QString message() const;

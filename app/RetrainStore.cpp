@@ -5,8 +5,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QSaveFile>
+#include <QSet>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -23,6 +26,7 @@ const QString kValenceName = QStringLiteral("valence_model.svm");
 const QString kNormName = QStringLiteral("norm.dat");
 const QString kNormBefore = QStringLiteral("norm.dat.before");
 const QString kValuesName = QStringLiteral("values.tsv");
+const QString kAfterName = QStringLiteral("after.tsv");
 
 QString liveArousal()
 {
@@ -84,6 +88,63 @@ bool storeValues(const QString& path, const RetrainStore::ValueWriter& store,
     return true;
 }
 
+bool sameCurrent(const SongValues& a, const SongValues& b)
+{
+    return a.arousal == b.arousal && a.valence == b.valence;
+}
+
+// The retraining set a song's current values when they were not placed by
+// hand; only those go back. Without the values it set (a copy of an older
+// build), a song it placed holds its predictions still.
+QList<SongValues> valuesToRestore(const QList<SongValues>& before, const QList<SongValues>& after,
+                                  bool haveAfter, const QList<SongValues>& now)
+{
+    QHash<int, SongValues> nowById;
+    for (const SongValues& v : now)
+        nowById.insert(v.id, v);
+    QHash<int, SongValues> afterById;
+    for (const SongValues& v : after)
+        afterById.insert(v.id, v);
+    QList<SongValues> values;
+    for (const SongValues& old : before) {
+        const auto current = nowById.constFind(old.id);
+        if (current == nowById.constEnd())
+            continue;
+        SongValues set = *current;
+        if (haveAfter) {
+            const auto found = afterById.constFind(old.id);
+            if (found == afterById.constEnd())
+                continue;
+            set = *found;
+        } else {
+            set.arousal = current->predictedArousal;
+            set.valence = current->predictedValence;
+        }
+        SongValues v = old;
+        if (!sameCurrent(*current, set)) {
+            v.arousal = current->arousal;
+            v.valence = current->valence;
+        }
+        values << v;
+    }
+    return values;
+}
+
+// Rewrites a values file without the songs of `ids`; a missing file is fine.
+bool dropSongs(const QString& path, const QSet<int>& ids)
+{
+    if (!QFile::exists(path))
+        return true;
+    QList<SongValues> values;
+    if (!SongValuesFile::read(path, &values))
+        return false;
+    const int size = values.size();
+    values.erase(std::remove_if(values.begin(), values.end(),
+                                [&](const SongValues& v) { return ids.contains(v.id); }),
+                 values.end());
+    return values.size() == size || SongValuesFile::write(path, values);
+}
+
 } // namespace
 
 QString RetrainStore::stagingDir()
@@ -108,6 +169,10 @@ QString RetrainStore::stagedValenceModel()
 
 bool RetrainStore::beginStaging()
 {
+    if (swapPending()) {
+        LOG_ERROR() << "[RetrainStore::beginStaging] a swap is still to be finished";
+        return false;
+    }
     if (!freshDir(kStaging))
         return false;
     return !QFile::exists(kNorm) || copyDurable(kNorm, kStaging + kNormBefore);
@@ -129,6 +194,7 @@ bool RetrainStore::keep(const QList<SongValues>& before, const QList<SongValues>
         copyDurable(liveValence(), kPreviousNew + kValenceName) &&
         (!QFile::exists(normBefore) || copyDurable(normBefore, kPreviousNew + kNormName)) &&
         SongValuesFile::write(kPreviousNew + kValuesName, before) &&
+        SongValuesFile::write(kPreviousNew + kAfterName, after) &&
         SongValuesFile::write(kStaging + kValuesName, after) &&
         writeJournal(QStringLiteral("keep"));
     if (!ready) {
@@ -139,13 +205,18 @@ bool RetrainStore::keep(const QList<SongValues>& before, const QList<SongValues>
     return finish(QStringLiteral("keep"), store, nullptr);
 }
 
-bool RetrainStore::undo(const ValueWriter& store, QList<SongValues>* restored)
+bool RetrainStore::undo(const QList<SongValues>& now, const ValueWriter& store,
+                        QList<SongValues>* restored)
 {
-    QList<SongValues> values;
-    if (!canUndo() || !SongValuesFile::read(kPrevious + kValuesName, &values)) {
+    QList<SongValues> before;
+    QList<SongValues> after;
+    const bool haveAfter = QFile::exists(kPrevious + kAfterName);
+    if (!canUndo() || !SongValuesFile::read(kPrevious + kValuesName, &before) ||
+        (haveAfter && !SongValuesFile::read(kPrevious + kAfterName, &after))) {
         LOG_ERROR() << "[RetrainStore::undo] nothing whole to put back in " << kPrevious;
         return false;
     }
+    const QList<SongValues> values = valuesToRestore(before, after, haveAfter, now);
     const bool ready =
         freshDir(kUndo) && copyDurable(kPrevious + kArousalName, kUndo + kArousalName) &&
         copyDurable(kPrevious + kValenceName, kUndo + kValenceName) &&
@@ -176,7 +247,24 @@ void RetrainStore::forgetPrevious()
     removeDir(kPrevious);
 }
 
-void RetrainStore::recover(const ValueWriter& store, QList<SongValues>* restored)
+void RetrainStore::forgetSongs(const QList<int>& ids)
+{
+    if (ids.isEmpty())
+        return;
+    const QSet<int> gone(ids.begin(), ids.end());
+    // A pending swap's values too: it may be finished after a new song came.
+    for (const QString& dir : {kPrevious, kPreviousNew, kUndo, kStaging})
+        for (const QString& name : {kValuesName, kAfterName})
+            if (!dropSongs(dir + name, gone)) {
+                LOG_ERROR() << "[RetrainStore::forgetSongs] " << dir + name
+                            << " could not be rewritten; the undo is forgotten";
+                forgetPrevious();
+                removeDir(kPreviousNew);
+                return;
+            }
+}
+
+bool RetrainStore::recover(const ValueWriter& store, QList<SongValues>* restored)
 {
     if (QFile::exists(kJournal)) {
         QFile journal(kJournal);
@@ -186,11 +274,10 @@ void RetrainStore::recover(const ValueWriter& store, QList<SongValues>* restored
         if (kind != QLatin1String("keep") && kind != QLatin1String("undo")) {
             LOG_ERROR() << "[RetrainStore::recover] " << kJournal
                         << " is not a journal; the models are left as they are";
-            return;
+            return false;
         }
         LOG_WARN() << "[RetrainStore::recover] finishing the " << kind << " the last run began";
-        finish(kind, store, restored);
-        return;
+        return finish(kind, store, restored);
     }
     if (QDir(kStaging).exists()) {
         LOG_WARN()
@@ -199,6 +286,7 @@ void RetrainStore::recover(const ValueWriter& store, QList<SongValues>* restored
     }
     removeDir(kPreviousNew);
     removeDir(kUndo);
+    return true;
 }
 
 bool RetrainStore::finish(const QString& kind, const ValueWriter& store, QList<SongValues>* stored)

@@ -585,11 +585,13 @@ void MainWindow::undoRetrain()
         return;
     }
     if (!confirm(QStringLiteral("Do you want to undo the last retrain? The models and every song's "
-                                "values from before it will come back.")))
+                                "values from before it will come back, but for the songs you "
+                                "placed since.")))
         return;
     showNote(musicListContainer->undoRetrain()
                  ? QStringLiteral(
-                       "Retrain undone: the previous models and every song's values are back.")
+                       "Retrain undone: the previous models and every song's values are back, "
+                       "but for the songs you placed since.")
                  : QStringLiteral("Undo retrain failed: the previous models could not be put back; "
                                   "the log says why."));
     updateUndoRetrain();

@@ -2,12 +2,15 @@
 // file, feature caches of MP3s made by lame, models trained by libsentio and
 // a real Curvewright. Each case starts from a copy of a library built once.
 #include "DataSource.h"
+#include "GuardedRetrain.h"
 #include "LogCapture.h"
 #include "MERhandler.h"
 #include "MoodExtractor.h"
 #include "MoodTagReader.h"
 #include "RetrainLibrary.h"
 #include "RetrainStore.h"
+#include "SQLiteDAOMusicInfo.h"
+#include "SongValuesFile.h"
 #include "TestFiles.h"
 
 #include <QDir>
@@ -21,6 +24,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -62,6 +66,29 @@ QList<QVariantList> classificationRows()
 QVariantList valuesOf(const MusicInfo* mi)
 {
     return {mi->id(), mi->predictedArousal(), mi->arousal(), mi->predictedValence(), mi->valence()};
+}
+
+// A values file as records are compared, by id; empty when unreadable.
+QList<QVariantList> valuesIn(const QString& path)
+{
+    QList<SongValues> values;
+    QList<QVariantList> rows;
+    if (SongValuesFile::read(path, &values))
+        for (const SongValues& v : values)
+            rows << QVariantList{v.id, v.predictedArousal, v.arousal, v.predictedValence,
+                                 v.valence};
+    std::sort(rows.begin(), rows.end(), [](const QVariantList& a, const QVariantList& b) {
+        return a[0].toInt() < b[0].toInt();
+    });
+    return rows;
+}
+
+QList<QVariantList> byId(QList<QVariantList> records)
+{
+    std::sort(records.begin(), records.end(), [](const QVariantList& a, const QVariantList& b) {
+        return a[0].toInt() < b[0].toInt();
+    });
+    return records;
 }
 
 // Where the user puts a song of noise share t: lively and dark for noise,
@@ -315,6 +342,152 @@ private slots:
         QVERIFY(!m_ds->canUndoRetrain());
         QVERIFY(!m_ds->undoRetrain());
         verifySame(snapshot(), before);
+    }
+
+    // A song placed after a kept retraining stays where the user put it
+    // through its undo, on screen, in the library and in its file; the
+    // others get back all they had.
+    void undoKeepsWhatWasPlacedSince_data()
+    {
+        QTest::addColumn<bool>("withoutSetValues");
+        QTest::newRow("the values the retraining set are kept") << false;
+        QTest::newRow("a copy without them") << true;
+    }
+
+    void undoKeepsWhatWasPlacedSince()
+    {
+        QFETCH(bool, withoutSetValues);
+        QVERIFY(open(m_agreeing));
+        placeAgreeing();
+        const Snapshot before = snapshot();
+        QCOMPARE(m_ds->guardedReTrainModels().verdict, RetrainOutcome::Kept);
+        if (withoutSetValues)
+            QVERIFY(QFile::remove(RetrainStore::previousDir() + QStringLiteral("after.tsv")));
+        // Song 0 was left to the models, song 1 placed before the retraining.
+        const QHash<int, QPointF> since{{0, QPointF(0.77, -0.66)}, {1, QPointF(-0.55, 0.44)}};
+        for (auto it = since.constBegin(); it != since.constEnd(); ++it)
+            place(song(it.key()), it.value());
+        m_ds->setMoodTagsWritten(true);
+        QVERIFY(m_ds->undoRetrain());
+        m_ds->setMoodTagsWritten(false); // waits for the queued writes
+        QCOMPARE(TestFiles::read(QLatin1String(MERhandler::kArousalModel)), before.arousalModel);
+        for (int i = 0; i < kSongs; ++i) {
+            const MusicInfo* mi = song(i);
+            QVariantList want;
+            for (const QVariantList& r : before.records)
+                if (r[0].toInt() == mi->id())
+                    want = r;
+            QCOMPARE(want.size(), 5);
+            if (since.contains(i)) {
+                want[2] = since[i].y();
+                want[4] = since[i].x();
+            }
+            QCOMPARE(valuesOf(mi), want);
+        }
+        verifyStoredAsShown();
+        TagLib::FileRef file(QFile::encodeName(song(0)->fileName()).constData());
+        QVERIFY(!file.isNull());
+        const auto mood = MoodTagReader::read(file.file(), song(0)->fileName());
+        QVERIFY(mood);
+        QVERIFY(std::abs(mood->arousal - -0.66) <= 5e-4);
+        QVERIFY(std::abs(mood->valence - 0.77) <= 5e-4);
+    }
+
+    // A keep whose song values could not be stored is journalled: it says
+    // so, a retraining meanwhile refuses while it still cannot finish it and
+    // finishes it first when it can; what undo puts back stays the user's.
+    void aKeepLeftUnstoredIsFinishedBeforeTheNextRetrain()
+    {
+        QVERIFY(open(m_agreeing));
+        placeAgreeing();
+        const Snapshot before = snapshot();
+        const MusicInfoList library = m_ds->getMusicList();
+        GuardedRetrain failing([](const QList<SongValues>&) { return false; });
+        {
+            std::lock_guard<std::recursive_mutex> lock(MERhandler::libraryMutex());
+            const RetrainOutcome kept = failing.run(library, library);
+            QCOMPARE(kept.verdict, RetrainOutcome::KeptUnstored);
+            QVERIFY2(kept.message().contains(QLatin1String("finished at the next start")),
+                     qPrintable(kept.message()));
+        }
+        QVERIFY(RetrainStore::swapPending());
+        const QString stagedValues = RetrainStore::stagingDir() + QStringLiteral("values.tsv");
+        const QByteArray staged = TestFiles::read(stagedValues);
+        const QList<QVariantList> stagedRows = valuesIn(stagedValues);
+        QCOMPARE(stagedRows.size(), kSongs);
+        const QByteArray firstModel = TestFiles::read(QLatin1String(MERhandler::kArousalModel));
+        QVERIFY(firstModel != before.arousalModel);
+        const QString previousModel =
+            RetrainStore::previousDir() + QStringLiteral("arousal_model.svm");
+
+        {
+            std::lock_guard<std::recursive_mutex> lock(MERhandler::libraryMutex());
+            const RetrainOutcome refused = failing.run(library, library);
+            QCOMPARE(refused.verdict, RetrainOutcome::Pending);
+            QVERIFY(!refused.finishedEarlier);
+            QVERIFY2(refused.message().contains(QLatin1String("Nothing else changed")),
+                     qPrintable(refused.message()));
+        }
+        QVERIFY(RetrainStore::swapPending());
+        QCOMPARE(TestFiles::read(stagedValues), staged);
+        QCOMPARE(TestFiles::read(QLatin1String(MERhandler::kArousalModel)), firstModel);
+        QCOMPARE(TestFiles::read(previousModel), before.arousalModel);
+        QCOMPARE(snapshot().records, before.records);
+
+        QSignalSpy updated(m_ds.get(), &SongListSource::songListUpdated);
+        const RetrainOutcome second = m_ds->guardedReTrainModels();
+        QVERIFY(second.finishedEarlier);
+        QVERIFY(!RetrainStore::swapPending());
+        QCOMPARE(updated.size(), 1);
+        verifyStoredAsShown();
+        if (second.verdict == RetrainOutcome::Kept) {
+            // Its undo goes back to the first keep, whole.
+            QCOMPARE(TestFiles::read(previousModel), firstModel);
+            QCOMPARE(valuesIn(RetrainStore::previousDir() + QStringLiteral("values.tsv")),
+                     stagedRows);
+        } else {
+            // The songs hold the first keep's values; undo goes back to before it.
+            QCOMPARE(second.verdict, RetrainOutcome::Discarded);
+            QCOMPARE(byId(snapshot().records), stagedRows);
+            QCOMPARE(TestFiles::read(previousModel), before.arousalModel);
+            QCOMPARE(valuesIn(RetrainStore::previousDir() + QStringLiteral("values.tsv")),
+                     byId(before.records));
+        }
+    }
+
+    // Songs removed after a kept retraining give their ids to new songs:
+    // undo must not give a new song a removed one's values.
+    void undoLeavesANewSongUnderAnOldIdAlone()
+    {
+        QVERIFY(open(m_agreeing));
+        placeAgreeing();
+        QCOMPARE(m_ds->guardedReTrainModels().verdict, RetrainOutcome::Kept);
+        const QString music = QFileInfo(song(0)->fileName()).absolutePath();
+        const int oldId = song(0)->id();
+        m_ds->setMusicFolders({music});
+        m_ds->removeMusicLibraryFolder(music);
+        QCOMPARE(m_ds->songCount(), 0);
+        m_ds.reset();
+        MusicInfo fresh(-1, QStringLiteral("Tester"), QStringLiteral("Newcomer"),
+                        QStringLiteral("Fixtures"), QStringLiteral("2026"), QStringLiteral("Test"),
+                        music + QStringLiteral("/song 3.mp3"), 10, 0.25, -0.25);
+        fresh.setPredictedArousal(0.3);
+        fresh.setPredictedValence(-0.2);
+        {
+            SQLiteDAOMusicInfo dao;
+            dao.addSong(&fresh);
+        }
+        QCOMPARE(fresh.id(), oldId);
+        m_ds.reset(new DataSource);
+        QSignalSpy loaded(m_ds.get(), &SongListSource::newMusicsAvailable);
+        QVERIFY(loaded.wait(20000));
+        QCOMPARE(m_ds->getMusicList().size(), 1);
+        const QVariantList added = valuesOf(m_ds->getMusicList().first());
+        QCOMPARE(added, (QVariantList{oldId, 0.3, 0.25, -0.2, -0.25}));
+        const QList<QVariantList> rows = classificationRows();
+        QVERIFY(m_ds->undoRetrain());
+        QCOMPARE(valuesOf(m_ds->getMusicList().first()), added);
+        QCOMPARE(classificationRows(), rows);
     }
 
     // With mood tags written, each file holds its song's values after a kept

@@ -181,9 +181,10 @@ private slots:
 
         answer(QMessageBox::Yes);
         undo->trigger();
-        QCOMPARE(status(),
-                 QStringLiteral(
-                     "Retrain undone: the previous models and every song's values are back."));
+        QCOMPARE(
+            status(),
+            QStringLiteral("Retrain undone: the previous models and every song's values are back, "
+                           "but for the songs you placed since."));
         QVERIFY(models() == before);
         QCOMPARE(tableCells(), shown);
         QVERIFY(!undo->isEnabled());
