@@ -43,6 +43,8 @@ bool writeMean(int id, double arousal, double valence)
     s.windows = 4;
     s.meanArousal = arousal;
     s.meanValence = valence;
+    s.startColumn = 43;
+    s.endColumn = 425;
     s.stretches = {{0.0, 3.0, MusicInfo::quadrant(valence, arousal), arousal, valence}};
     return s.write(id);
 }
