@@ -8,7 +8,6 @@
 #include <QList>
 #include <QSaveFile>
 
-#include <climits>
 #include <cmath>
 
 const char* const TrackingSummary::kFormatLine = "affectune-moodtrack 1";
@@ -59,7 +58,8 @@ bool parseStretch(const QByteArray& line, double previousEnd, TrackingSummary::S
     if (f.size() != 5 || !toNumber(f[0], s.start) || !toNumber(f[1], s.end) ||
         !toCount(f[2], s.quadrant, 4) || !toNumber(f[3], s.arousal) || !toNumber(f[4], s.valence))
         return false;
-    return s.start >= previousEnd && s.end > s.start && s.quadrant >= 1;
+    return s.start >= previousEnd && s.end > s.start && s.end <= TrackingSummary::kMaxSeconds &&
+           s.quadrant >= 1;
 }
 
 } // namespace
@@ -129,7 +129,7 @@ bool TrackingSummary::parse(const QByteArray& text, TrackingSummary& out, QStrin
     TrackingSummary read;
     QList<QByteArray> f;
     if (lines.size() < 2 || !fields(lines[1], "windows", 3, f) ||
-        !toCount(f[0], read.windows, INT_MAX) || read.windows == 0 ||
+        !toCount(f[0], read.windows, kMaxWindows) || read.windows == 0 ||
         !toNumber(f[1], read.meanArousal) || !toNumber(f[2], read.meanValence))
         return fail(error, QStringLiteral("no valid windows line"));
     if (lines.size() < 3 || !fields(lines[2], "columns", 2, f) ||
@@ -140,7 +140,7 @@ bool TrackingSummary::parse(const QByteArray& text, TrackingSummary& out, QStrin
     if (lines.size() < head || !fields(lines[3], "stretches", 1, f) ||
         !toCount(f[0], count, read.windows) || count == 0)
         return fail(error, QStringLiteral("no valid stretches line"));
-    if (lines.size() != head + count)
+    if (lines.size() - head != count)
         return fail(error, QStringLiteral("%1 stretches announced, %2 lines follow")
                                .arg(count)
                                .arg(lines.size() - head));

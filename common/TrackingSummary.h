@@ -35,8 +35,11 @@ struct TrackingSummary
     static const char* const kFormatLine;
     // Larger files are refused unread.
     static constexpr qint64 kMaxFileBytes = 1 << 20;
-    // Past this a file is refused: no image is that wide.
+    // Past these a file is refused: no song is a day long, no image that
+    // wide, and a count this size keeps the parser's arithmetic in range.
+    static constexpr double kMaxSeconds = 24.0 * 60 * 60;
     static constexpr int kMaxColumn = 1 << 16;
+    static constexpr int kMaxWindows = 1 << 24;
 
     int windows = 0;
     double meanArousal = 0.0;

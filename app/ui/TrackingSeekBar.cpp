@@ -17,7 +17,9 @@ QString imagePath(int id)
 // m:ss, as short as a tooltip line wants it.
 QString shortTime(double seconds)
 {
-    const long long whole = static_cast<long long>(std::floor(qMax(0.0, seconds)));
+    // The bound keeps the cast defined whatever the summary held.
+    const double sane = qBound(0.0, seconds, TrackingSummary::kMaxSeconds);
+    const long long whole = static_cast<long long>(std::floor(sane));
     return QStringLiteral("%1:%2").arg(whole / 60).arg(whole % 60, 2, 10, QLatin1Char('0'));
 }
 

@@ -106,6 +106,8 @@ private slots:
         QTest::newRow("mean not a number") << replaced("0.25 -0.125", "nan -0.125");
         QTest::newRow("mean infinite") << replaced("0.25 -0.125", "inf -0.125");
         QTest::newRow("comma decimal") << replaced("0.25 -0.125", "0,25 -0.125");
+        QTest::newRow("windows past the bound") << replaced("windows 4", "windows 16777217");
+        QTest::newRow("windows past int") << replaced("windows 4", "windows 2147483648");
         QTest::newRow("columns missing") << replaced("columns 43 425\n", "");
         QTest::newRow("columns after the stretches line")
             << replaced("columns 43 425\nstretches 2\n", "stretches 2\ncolumns 43 425\n");
@@ -116,6 +118,9 @@ private slots:
         QTest::newRow("column past the bound") << replaced("columns 43 425", "columns 43 65537");
         QTest::newRow("columns field short") << replaced("columns 43 425", "columns 43");
         QTest::newRow("more stretches than windows") << replaced("stretches 2", "stretches 5");
+        QTest::newRow("stretches at the largest int")
+            << replaced("windows 4", "windows 2147483647")
+                   .replace("stretches 2", "stretches 2147483647");
         QTest::newRow("fewer lines than stretches") << replaced("stretches 2", "stretches 3");
         QTest::newRow("more lines than stretches") << replaced("stretches 2", "stretches 1");
         QTest::newRow("no stretches")
@@ -127,6 +132,8 @@ private slots:
         QTest::newRow("empty stretch") << replaced("5 10 3", "5 5 3");
         QTest::newRow("overlaps the last") << replaced("5 10 3", "4 10 3");
         QTest::newRow("negative start") << replaced("0 5 1", "-1 5 1");
+        QTest::newRow("ends past a day") << replaced("5 10 3", "5 86400.001 3");
+        QTest::newRow("far past a day") << replaced("5 10 3", "1e300 1e301 3");
         QTest::newRow("a field too many") << replaced("-0.75\n", "-0.75 1\n");
         QTest::newRow("two blanks") << replaced("5 10 3", "5  10 3");
         QTest::newRow("blank line at end") << kGood + '\n';
@@ -149,6 +156,8 @@ private slots:
     void theLimitsRead_data()
     {
         QTest::addColumn<QByteArray>("text");
+        QTest::newRow("a day long") << replaced("5 10 3", "5 86400 3");
+        QTest::newRow("most windows") << replaced("windows 4", "windows 16777216");
         QTest::newRow("widest columns") << replaced("columns 43 425", "columns 0 65536");
     }
     void theLimitsRead()
