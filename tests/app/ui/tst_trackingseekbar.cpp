@@ -334,6 +334,27 @@ private slots:
                                     .arg(drawn.stretches[1].quadrant));
     }
 
+    // The playing song's record removed (its folder removed): the player
+    // goes with it, and so does its image. A pause keeps it.
+    void theRemovedSongsImageGoes()
+    {
+        SeekRig rig(true);
+        QVERIFY(WidgetTest::showAndWait(&rig.controls));
+        rig.play(kDrawn);
+        QVERIFY(rig.bar()->isVisible());
+        rig.source->playing = false;
+        emit rig.source->playbackChanged();
+        QVERIFY(rig.bar()->isVisible());
+        QVERIFY(rig.bar()->hasImage());
+        // As the data source removes it: the player first, then the record.
+        rig.source->current = nullptr;
+        emit rig.source->playbackChanged();
+        rig.source->removeSongs({rig.song(kDrawn)});
+        QVERIFY(!rig.bar()->isVisible());
+        QVERIFY(!rig.bar()->hasImage());
+        QCOMPARE(rig.bar()->toolTip(), QString());
+    }
+
     void aSongWithoutItsImageShowsNothingUntilItIsDrawn()
     {
         SeekRig rig(true);
