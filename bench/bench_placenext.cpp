@@ -46,7 +46,7 @@ int main(int argc, char* argv[])
             return 1;
     }
     // The first ranking reads every file; later ones (each correction, each
-    // backlog report) only look for the files not there yet.
+    // backlog report) look at each file's identity and read none again.
     PlaceNextRanking ranking;
     Clock::time_point start = Clock::now();
     const QVector<PlaceNextRanking::Entry> top = ranking.rank(library, 5);
