@@ -2,8 +2,12 @@
 
 #include "TrackingSummary.h"
 
+#include <QFile>
+
 #include <algorithm>
 #include <cmath>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -17,6 +21,20 @@ bool isPlaceholder(const MusicInfo* song)
 
 } // namespace
 
+// The summary is saved whole into a new file, so a new drawing has another
+// inode or time.
+bool PlaceNextRanking::stampOf(const QString& path, FileStamp& stamp)
+{
+    struct stat st
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    stamp = {qint64(st.st_ino), qint64(st.st_mtim.tv_sec), qint64(st.st_mtim.tv_nsec),
+             qint64(st.st_size)};
+    return true;
+}
+
 bool PlaceNextRanking::isCorrected(const MusicInfo& song)
 {
     return std::abs(song.arousal() - song.predictedArousal()) > kSameValue ||
@@ -27,14 +45,22 @@ double PlaceNextRanking::disagreementOf(const MusicInfo& song)
 {
     if (song.id() < 0)
         return -1.0;
-    auto known = m_means.constFind(song.id());
-    if (known == m_means.constEnd()) {
-        TrackingSummary summary;
-        if (!TrackingSummary::read(song.id(), summary))
-            return -1.0;
-        known = m_means.insert(song.id(), QPointF(summary.meanValence, summary.meanArousal));
+    FileStamp file;
+    if (!stampOf(TrackingSummary::filePath(song.id()), file)) {
+        m_means.remove(song.id());
+        return -1.0;
     }
-    return std::hypot(song.predictedArousal() - known->y(), song.predictedValence() - known->x());
+    auto known = m_means.find(song.id());
+    if (known == m_means.end() || !(known->file == file)) {
+        TrackingSummary summary;
+        const bool readable = TrackingSummary::read(song.id(), summary);
+        known = m_means.insert(song.id(),
+                               {file, readable, QPointF(summary.meanValence, summary.meanArousal)});
+    }
+    if (!known->readable)
+        return -1.0;
+    return std::hypot(song.predictedArousal() - known->values.y(),
+                      song.predictedValence() - known->values.x());
 }
 
 QVector<PlaceNextRanking::Entry> PlaceNextRanking::rank(const MusicInfoList& library, int count)

@@ -9,7 +9,9 @@
 // Which songs the user should place next: those whose song-level prediction
 // and the mean of their tracking windows disagree most, so whose values are
 // least certain. Songs the user has placed already are left out. The means
-// read are kept: a song's stretch file is written once, with its image.
+// read are kept with the identity of the file they came from, so a file
+// gone or written anew (a removed song's id given to a new one) is read
+// again; a refresh costs one stat per song.
 class PlaceNextRanking
 {
 public:
@@ -32,6 +34,29 @@ public:
     double disagreementOf(const MusicInfo& song);
 
 private:
-    // Mean (valence, arousal) of the windows of each song read so far.
-    QHash<int, QPointF> m_means;
+    // Which file a path names: inode, modification time and size.
+    struct FileStamp
+    {
+        qint64 inode = 0;
+        qint64 seconds = 0;
+        qint64 nanoseconds = 0;
+        qint64 size = -1;
+        bool operator==(const FileStamp& o) const
+        {
+            return inode == o.inode && seconds == o.seconds && nanoseconds == o.nanoseconds &&
+                   size == o.size;
+        }
+    };
+    // False when there is no file at `path`.
+    static bool stampOf(const QString& path, FileStamp& stamp);
+
+    struct Mean
+    {
+        FileStamp file;
+        // The file could be read: `values` holds its windows' mean
+        // (valence, arousal). A malformed file is not read (and logged) again.
+        bool readable = false;
+        QPointF values;
+    };
+    QHash<int, Mean> m_means;
 };

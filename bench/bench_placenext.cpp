@@ -38,13 +38,15 @@ int main(int argc, char* argv[])
         s.windows = 240;
         s.meanArousal = -a / 2;
         s.meanValence = v / 3;
+        s.startColumn = 43;
+        s.endColumn = 425;
         for (int k = 0; k < 12; ++k)
             s.stretches.append({k * 15.0, k * 15.0 + 15.0, k % 4 + 1, a, v});
         if (id % 10 != 0 && !s.write(id)) // one song in ten not drawn yet
             return 1;
     }
     // The first ranking reads every file; later ones (each correction, each
-    // backlog report) only look for the files not there yet.
+    // backlog report) look at each file's identity and read none again.
     PlaceNextRanking ranking;
     Clock::time_point start = Clock::now();
     const QVector<PlaceNextRanking::Entry> top = ranking.rank(library, 5);

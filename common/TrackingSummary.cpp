@@ -27,11 +27,12 @@ bool toNumber(const QByteArray& field, double& value)
     return ok && std::isfinite(value);
 }
 
-bool toCount(const QByteArray& field, int& value)
+// A whole number from 0 to `most`, digits only.
+bool toCount(const QByteArray& field, int& value, int most)
 {
     bool ok = false;
     value = field.toInt(&ok);
-    return ok && value >= 0 && !field.startsWith('+') && !field.startsWith('-');
+    return ok && value >= 0 && value <= most && !field.startsWith('+') && !field.startsWith('-');
 }
 
 bool fail(QString* error, const QString& why)
@@ -55,9 +56,10 @@ bool parseStretch(const QByteArray& line, double previousEnd, TrackingSummary::S
 {
     const QList<QByteArray> f = line.split(' ');
     if (f.size() != 5 || !toNumber(f[0], s.start) || !toNumber(f[1], s.end) ||
-        !toCount(f[2], s.quadrant) || !toNumber(f[3], s.arousal) || !toNumber(f[4], s.valence))
+        !toCount(f[2], s.quadrant, 4) || !toNumber(f[3], s.arousal) || !toNumber(f[4], s.valence))
         return false;
-    return s.start >= previousEnd && s.end > s.start && s.quadrant >= 1 && s.quadrant <= 4;
+    return s.start >= previousEnd && s.end > s.start && s.end <= TrackingSummary::kMaxSeconds &&
+           s.quadrant >= 1;
 }
 
 } // namespace
@@ -105,6 +107,8 @@ QByteArray TrackingSummary::format() const
     QByteArray text = QByteArray(kFormatLine) + '\n';
     text += "windows " + QByteArray::number(windows) + ' ' + number(meanArousal) + ' ' +
             number(meanValence) + '\n';
+    text +=
+        "columns " + QByteArray::number(startColumn) + ' ' + QByteArray::number(endColumn) + '\n';
     text += "stretches " + QByteArray::number(stretches.size()) + '\n';
     for (const Stretch& s : stretches)
         text += number(s.start) + ' ' + number(s.end) + ' ' + QByteArray::number(s.quadrant) + ' ' +
@@ -120,23 +124,30 @@ bool TrackingSummary::parse(const QByteArray& text, TrackingSummary& out, QStrin
     if (lines.first() != kFormatLine)
         return fail(error,
                     QStringLiteral("not of the layout \"%1\"").arg(QLatin1String(kFormatLine)));
+    // The lines before the first stretch.
+    const int head = 4;
     TrackingSummary read;
     QList<QByteArray> f;
-    if (lines.size() < 3 || !fields(lines[1], "windows", 3, f) || !toCount(f[0], read.windows) ||
-        read.windows == 0 || !toNumber(f[1], read.meanArousal) || !toNumber(f[2], read.meanValence))
+    if (lines.size() < 2 || !fields(lines[1], "windows", 3, f) ||
+        !toCount(f[0], read.windows, kMaxWindows) || read.windows == 0 ||
+        !toNumber(f[1], read.meanArousal) || !toNumber(f[2], read.meanValence))
         return fail(error, QStringLiteral("no valid windows line"));
+    if (lines.size() < 3 || !fields(lines[2], "columns", 2, f) ||
+        !toCount(f[0], read.startColumn, kMaxColumn) ||
+        !toCount(f[1], read.endColumn, kMaxColumn) || read.endColumn <= read.startColumn)
+        return fail(error, QStringLiteral("no valid columns line"));
     int count = 0;
-    if (!fields(lines[2], "stretches", 1, f) || !toCount(f[0], count) || count == 0 ||
-        count > read.windows)
+    if (lines.size() < head || !fields(lines[3], "stretches", 1, f) ||
+        !toCount(f[0], count, read.windows) || count == 0)
         return fail(error, QStringLiteral("no valid stretches line"));
-    if (lines.size() != 3 + count)
+    if (lines.size() - head != count)
         return fail(error, QStringLiteral("%1 stretches announced, %2 lines follow")
                                .arg(count)
-                               .arg(lines.size() - 3));
+                               .arg(lines.size() - head));
     double previousEnd = 0.0;
     for (int k = 0; k < count; ++k) {
         Stretch s;
-        if (!parseStretch(lines[3 + k], previousEnd, s))
+        if (!parseStretch(lines[head + k], previousEnd, s))
             return fail(error,
                         QStringLiteral("stretch %1 is malformed or out of order").arg(k + 1));
         previousEnd = s.end;

@@ -9,10 +9,12 @@
 
 // What a tracking image was drawn from, kept beside it as
 // "./resources/moodtrack/" + id + ".txt" for the application: the song's runs
-// of windows in one quadrant ("stretches") and the mean of all its windows.
+// of windows in one quadrant ("stretches"), the mean of all its windows, and
+// where the song's time axis lies across the image.
 //
 //   affectune-moodtrack 1
 //   windows <count> <mean arousal> <mean valence>
+//   columns <image column of 0 s> <image column of the song's end>
 //   stretches <count>
 //   <start s> <end s> <quadrant 1-4> <mean arousal> <mean valence>   (one per stretch)
 //
@@ -33,10 +35,20 @@ struct TrackingSummary
     static const char* const kFormatLine;
     // Larger files are refused unread.
     static constexpr qint64 kMaxFileBytes = 1 << 20;
+    // Past these a file is refused: no song is a day long, no image that
+    // wide, and a count this size keeps the parser's arithmetic in range.
+    static constexpr double kMaxSeconds = 24.0 * 60 * 60;
+    static constexpr int kMaxColumn = 1 << 16;
+    static constexpr int kMaxWindows = 1 << 24;
 
     int windows = 0;
     double meanArousal = 0.0;
     double meanValence = 0.0;
+    // The pixel columns of the image in which 0 s and the song's end are
+    // drawn; a reader maps time to the image by them, the plot's margins
+    // lying outside. The start lies left of the end.
+    int startColumn = 0;
+    int endColumn = 0;
     QVector<Stretch> stretches;
 
     // Joins consecutive windows of one quadrant. The windows' times and

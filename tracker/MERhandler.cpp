@@ -94,22 +94,26 @@ bool MERhandler::extractWindows()
 
 bool MERhandler::trackingPlotAndSave()
 {
-    // Before the image: whoever sees the image finds its stretches beside it.
-    if (!m_song->segmentStarts().empty())
-        saveSummary();
+    // Saved once the image is drawn (the columns are the drawing's) and
+    // before it is saved: whoever sees the image finds its stretches beside it.
+    const TrackingImage::BeforeSave summary = [this](const TrackingImage::TimeColumns& columns) {
+        saveSummary(columns.start, columns.end);
+    };
     if (!m_wave.valid() || m_song->segmentStarts().empty())
-        return TrackingImage::trackingPlotAndSave(*m_song);
+        return TrackingImage::trackingPlotAndSave(*m_song, summary);
     LOG_INFO() << "[MERhandler::trackingPlotAndSave] Started decoding the mp3 file: "
                << m_song->fileName();
-    return TrackingImage::plotAndSave(*m_song, m_wave.get());
+    return TrackingImage::plotAndSave(*m_song, m_wave.get(), summary);
 }
 
 // A by-product: the image is drawn whether or not its summary could be saved.
-void MERhandler::saveSummary() const
+void MERhandler::saveSummary(int startColumn, int endColumn) const
 {
-    const TrackingSummary summary =
+    TrackingSummary summary =
         TrackingSummary::fromWindows(m_song->segmentStarts(), m_song->segmentEnds(),
                                      m_song->segmentQuadrants(), m_arousal, m_valence);
+    summary.startColumn = startColumn;
+    summary.endColumn = endColumn;
     // A length the segments cannot be timed by gives stretches no reader
     // would take; the image fails on it too.
     TrackingSummary check;

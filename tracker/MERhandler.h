@@ -30,14 +30,14 @@ public:
     // One prediction per window in time order, or null on failure. Every
     // model reads the same windowed extraction of the file, made once.
     std::unique_ptr<QVector<double>> runWindowPredict(const QString& modelFile);
-    // Draws and saves "./resources/moodtrack/" + id + ".PNG", its stretches
-    // and means just before it beside it (TrackingSummary); false, saving
-    // nothing, when the song has no tracking segments.
+    // Draws and saves "./resources/moodtrack/" + id + ".PNG", its stretches,
+    // means and time columns just before it beside it (TrackingSummary);
+    // false, saving nothing, when the song has no tracking segments.
     bool trackingPlotAndSave();
 
 private:
     bool extractWindows();
-    void saveSummary() const;
+    void saveSummary(int startColumn, int endColumn) const;
 
     MusicInfo* m_song;
     // The song-level models; the tracking never reads them.

@@ -7,6 +7,7 @@
 #include "WaveformEnvelope.h"
 
 #include <qwt_plot_renderer.h>
+#include <qwt_scale_map.h>
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QSaveFile>
+#include <QTransform>
 
 #include <array>
 #include <climits>
@@ -32,6 +34,24 @@ const std::array<QColor, 4> kQuadrantColors = {QColor(Qt::red), QColor(Qt::yello
 const std::array<QPoint, 10> kClearedPixels = {
     QPoint(10, 33), QPoint(11, 33), QPoint(12, 33), QPoint(10, 34), QPoint(11, 34),
     QPoint(10, 74), QPoint(11, 74), QPoint(12, 74), QPoint(10, 75), QPoint(11, 75)};
+
+// A renderer that keeps the time axis's map it drew the canvas with: the
+// renderer lays the plot out afresh for the page, so the widget's own maps
+// say nothing about where the page puts a time.
+class TimeMapRenderer : public QwtPlotRenderer
+{
+public:
+    void renderCanvas(const QwtPlot* plot, QPainter* painter, const QRectF& canvasRect,
+                      const QwtScaleMap* maps) const override
+    {
+        timeMap = maps[QwtPlot::xBottom];
+        toImage = painter->transform();
+        QwtPlotRenderer::renderCanvas(plot, painter, canvasRect, maps);
+    }
+
+    mutable QwtScaleMap timeMap;
+    mutable QTransform toImage;
+};
 
 } // namespace
 
@@ -62,7 +82,7 @@ int TrackingImage::plotRate(long long frames, double duration)
     return static_cast<int>(rate);
 }
 
-bool TrackingImage::trackingPlotAndSave(const MusicInfo& song)
+bool TrackingImage::trackingPlotAndSave(const MusicInfo& song, const BeforeSave& beforeSave)
 {
     // Checked first: a song without segments is not worth a decode.
     if (song.segmentStarts().empty()) {
@@ -72,7 +92,7 @@ bool TrackingImage::trackingPlotAndSave(const MusicInfo& song)
     }
     LOG_INFO() << "[MERhandler::trackingPlotAndSave] Started decoding the mp3 file: "
                << song.fileName();
-    return plotAndSave(song, decodeWaveform(song.fileName()));
+    return plotAndSave(song, decodeWaveform(song.fileName()), beforeSave);
 }
 
 std::unique_ptr<WaveformEnvelope> TrackingImage::decodeWaveform(const QString& fileName)
@@ -84,7 +104,8 @@ std::unique_ptr<WaveformEnvelope> TrackingImage::decodeWaveform(const QString& f
     return wave;
 }
 
-bool TrackingImage::plotAndSave(const MusicInfo& song, std::unique_ptr<WaveformEnvelope> wave)
+bool TrackingImage::plotAndSave(const MusicInfo& song, std::unique_ptr<WaveformEnvelope> wave,
+                                const BeforeSave& beforeSave)
 {
     if (song.segmentStarts().empty() || !wave) {
         LOG_WARN()
@@ -100,10 +121,13 @@ bool TrackingImage::plotAndSave(const MusicInfo& song, std::unique_ptr<WaveformE
         return false;
     }
     logSegments(song, sampleCount);
-    const QImage image = render(*wave, rate, song);
+    TimeColumns columns;
+    const QImage image = render(*wave, rate, song, &columns);
     wave.reset();
     LOG_INFO() << "[MERhandler::trackingPlotAndSave] PLOT: After delete 2";
     LOG_INFO() << "[MERhandler::trackingPlotAndSave] PLOT: After delete 3";
+    if (beforeSave)
+        beforeSave(columns);
     return save(image, song.id());
 }
 
@@ -120,7 +144,8 @@ void TrackingImage::logSegments(const MusicInfo& song, long long frames)
     LOG_INFO() << "[MERhandler::trackingPlotAndSave] Quads: " << text << " nSamples " << frames;
 }
 
-QImage TrackingImage::render(const WaveformEnvelope& wave, int rate, const MusicInfo& song)
+QImage TrackingImage::render(const WaveformEnvelope& wave, int rate, const MusicInfo& song,
+                             TimeColumns* columns)
 {
     auto plot = std::make_unique<DataPlot>(wave, rate, song, kQuadrantColors);
     LOG_INFO() << "[MERhandler::trackingPlotAndSave] PLOT: After constructor";
@@ -131,7 +156,7 @@ QImage TrackingImage::render(const WaveformEnvelope& wave, int rate, const Music
     LOG_INFO() << "[MERhandler::trackingPlotAndSave] PLOT: After fill";
     // Everything but the widget's own background, with the scales framing
     // the canvas: the page the image is meant to be.
-    QwtPlotRenderer renderer;
+    TimeMapRenderer renderer;
     renderer.setDiscardFlag(QwtPlotRenderer::DiscardBackground);
     renderer.setLayoutFlag(QwtPlotRenderer::FrameWithScales);
     LOG_INFO() << "[MERhandler::trackingPlotAndSave] PLOT: After filter";
@@ -140,6 +165,18 @@ QImage TrackingImage::render(const WaveformEnvelope& wave, int rate, const Music
         renderer.render(plot.get(), &painter, QRectF(pixmap.rect()));
     }
     LOG_INFO() << "[MERhandler::trackingPlotAndSave] PLOT: After print";
+    if (columns) {
+        // The canvas map is in the layout's units; the painter scales them to
+        // the image's pixels (the plot's and the pixmap's resolutions may
+        // differ). A line at x lands in column floor(x). The axis ends with
+        // the song; the bound keeps a length it was not drawn by on the canvas.
+        const QwtScaleMap& time = renderer.timeMap;
+        const auto column = [&renderer, &time](double seconds) {
+            return int(std::floor(renderer.toImage.map(QPointF(time.transform(seconds), 0.0)).x()));
+        };
+        columns->start = column(0.0);
+        columns->end = column(qBound(0.0, song.duration(), time.s2()));
+    }
     QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
     clearReservedPixels(image);
     LOG_INFO() << "[MERhandler::trackingPlotAndSave] PLOT: After hack";

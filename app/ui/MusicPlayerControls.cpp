@@ -90,6 +90,8 @@ MusicPlayerControls::MusicPlayerControls(MusicListContainer* container, QWidget*
     connect(volumeHorizontalSlider, &QSlider::valueChanged, this,
             &MusicPlayerControls::volumeSliderValueChanged);
     connect(container, &MusicListContainer::musicTick, this, &MusicPlayerControls::musicTick);
+    connect(container, &MusicListContainer::playbackChanged, this,
+            &MusicPlayerControls::playbackChanged);
     connect(musicHorizontalSlider, &QSlider::sliderMoved, this,
             &MusicPlayerControls::musicSliderValueChanged);
     connect(musicHorizontalSlider, &QSlider::actionTriggered, this,
@@ -238,6 +240,13 @@ void MusicPlayerControls::trackingProgress()
 {
     if (seekBar)
         seekBar->reload();
+}
+
+void MusicPlayerControls::playbackChanged()
+{
+    // A removed song's record takes its player with it: its image must go too.
+    if (seekBar && container->isStopped())
+        seekBar->clear();
 }
 
 void MusicPlayerControls::retranslate()

@@ -82,6 +82,8 @@ private slots:
     void musicSliderActionTriggered(int action);
     // Images are drawn in the background; the playing song's may be done.
     void trackingProgress();
+    // The player may have gone without a press here (its song removed).
+    void playbackChanged();
 
 protected:
     void changeEvent(QEvent* event) override;

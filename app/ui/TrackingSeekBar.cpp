@@ -17,7 +17,9 @@ QString imagePath(int id)
 // m:ss, as short as a tooltip line wants it.
 QString shortTime(double seconds)
 {
-    const long long whole = static_cast<long long>(std::floor(qMax(0.0, seconds)));
+    // The bound keeps the cast defined whatever the summary held.
+    const double sane = qBound(0.0, seconds, TrackingSummary::kMaxSeconds);
+    const long long whole = static_cast<long long>(std::floor(sane));
     return QStringLiteral("%1:%2").arg(whole / 60).arg(whole % 60, 2, 10, QLatin1Char('0'));
 }
 
@@ -64,9 +66,11 @@ void TrackingSeekBar::reload()
     const QImage image(imagePath(m_id));
     if (image.isNull())
         return;
-    m_canvas = canvasOf(image.convertToFormat(QImage::Format_ARGB32));
     TrackingSummary summary;
-    setToolTip(TrackingSummary::read(m_id, summary) ? changesText(summary) : QString());
+    const bool summarised = TrackingSummary::read(m_id, summary);
+    m_canvas =
+        canvasOf(image.convertToFormat(QImage::Format_ARGB32), summarised ? &summary : nullptr);
+    setToolTip(summarised ? changesText(summary) : QString());
     setVisible(true);
     update();
 }
@@ -111,7 +115,7 @@ QString TrackingSeekBar::changesText(const TrackingSummary& summary)
     return lines.join(QLatin1Char('\n'));
 }
 
-QImage TrackingSeekBar::canvasOf(const QImage& image)
+QImage TrackingSeekBar::canvasOf(const QImage& image, const TrackingSummary* summary)
 {
     QRect white;
     for (int y = 0; y < image.height(); ++y) {
@@ -120,7 +124,12 @@ QImage TrackingSeekBar::canvasOf(const QImage& image)
             if (isCanvasWhite(line[x]))
                 white |= QRect(x, y, 1, 1);
     }
-    return white.width() > 1 && white.height() > 1 ? image.copy(white) : image;
+    QRect canvas = white.width() > 1 && white.height() > 1 ? white : image.rect();
+    // The white area holds the plot's margins too: only the columns the
+    // song's time spans map to its length.
+    if (summary && summary->endColumn < image.width())
+        canvas.setCoords(summary->startColumn, canvas.top(), summary->endColumn, canvas.bottom());
+    return canvas == image.rect() ? image : image.copy(canvas);
 }
 
 void TrackingSeekBar::paintEvent(QPaintEvent*)

@@ -6,7 +6,8 @@
 #include <QWidget>
 
 // The playing song's tracking image as a strip under the position slider:
-// the plot's canvas stretched over the strip's width, the part not yet
+// the plot's canvas from the song's start to its end stretched over the
+// strip's width, the part not yet
 // played faded behind a position line. A click or drag asks for a seek to
 // that point; the tooltip lists where the mood changes quadrant. Hidden
 // while the song has no image (still being drawn).
@@ -36,8 +37,10 @@ public:
 
     // "0:12 Q1 → Q2", one line per change of quadrant.
     static QString changesText(const TrackingSummary& summary);
-    // The image's plot canvas: its opaque white area, or the whole image.
-    static QImage canvasOf(const QImage& image);
+    // The image's plot canvas: the rows of its opaque white area (the whole
+    // image without one), across the columns from the song's start to its
+    // end that `summary` names, or across the white area without a summary.
+    static QImage canvasOf(const QImage& image, const TrackingSummary* summary = nullptr);
 
 signals:
     // A fraction of the song's length, 0 to 1.

@@ -13,6 +13,7 @@ namespace {
 // A valid file of two stretches over ten seconds.
 const QByteArray kGood = "affectune-moodtrack 1\n"
                          "windows 4 0.25 -0.125\n"
+                         "columns 43 425\n"
                          "stretches 2\n"
                          "0 5 1 0.5 0.25\n"
                          "5 10 3 -0.5 -0.75\n";
@@ -79,6 +80,8 @@ private slots:
         s.windows = 3;
         s.meanArousal = 1.0 / 3;
         s.meanValence = -2.0 / 7;
+        s.startColumn = 4;
+        s.endColumn = 380;
         s.stretches = {{0.0, 1.0 / 3, 4, 0.1, 0.7}, {1.0 / 3, 14.2, 2, 0.30000000000000004, -1e-9}};
         TrackingSummary back;
         QString why;
@@ -86,6 +89,8 @@ private slots:
         QCOMPARE(back.format(), s.format());
         QCOMPARE(back.meanValence, s.meanValence);
         QCOMPARE(back.stretches[1].arousal, 0.30000000000000004);
+        QCOMPARE(back.startColumn, 4);
+        QCOMPARE(back.endColumn, 380);
     }
 
     void malformedFilesAreRefused_data()
@@ -101,7 +106,21 @@ private slots:
         QTest::newRow("mean not a number") << replaced("0.25 -0.125", "nan -0.125");
         QTest::newRow("mean infinite") << replaced("0.25 -0.125", "inf -0.125");
         QTest::newRow("comma decimal") << replaced("0.25 -0.125", "0,25 -0.125");
+        QTest::newRow("windows past the bound") << replaced("windows 4", "windows 16777217");
+        QTest::newRow("windows past int") << replaced("windows 4", "windows 2147483648");
+        QTest::newRow("columns missing") << replaced("columns 43 425\n", "");
+        QTest::newRow("columns after the stretches line")
+            << replaced("columns 43 425\nstretches 2\n", "stretches 2\ncolumns 43 425\n");
+        QTest::newRow("columns reversed") << replaced("columns 43 425", "columns 425 43");
+        QTest::newRow("columns equal") << replaced("columns 43 425", "columns 43 43");
+        QTest::newRow("negative column") << replaced("columns 43 425", "columns -1 425");
+        QTest::newRow("column not whole") << replaced("columns 43 425", "columns 43 425.5");
+        QTest::newRow("column past the bound") << replaced("columns 43 425", "columns 43 65537");
+        QTest::newRow("columns field short") << replaced("columns 43 425", "columns 43");
         QTest::newRow("more stretches than windows") << replaced("stretches 2", "stretches 5");
+        QTest::newRow("stretches at the largest int")
+            << replaced("windows 4", "windows 2147483647")
+                   .replace("stretches 2", "stretches 2147483647");
         QTest::newRow("fewer lines than stretches") << replaced("stretches 2", "stretches 3");
         QTest::newRow("more lines than stretches") << replaced("stretches 2", "stretches 1");
         QTest::newRow("no stretches")
@@ -113,6 +132,8 @@ private slots:
         QTest::newRow("empty stretch") << replaced("5 10 3", "5 5 3");
         QTest::newRow("overlaps the last") << replaced("5 10 3", "4 10 3");
         QTest::newRow("negative start") << replaced("0 5 1", "-1 5 1");
+        QTest::newRow("ends past a day") << replaced("5 10 3", "5 86400.001 3");
+        QTest::newRow("far past a day") << replaced("5 10 3", "1e300 1e301 3");
         QTest::newRow("a field too many") << replaced("-0.75\n", "-0.75 1\n");
         QTest::newRow("two blanks") << replaced("5 10 3", "5  10 3");
         QTest::newRow("blank line at end") << kGood + '\n';
@@ -131,6 +152,23 @@ private slots:
         QVERIFY(out.stretches.isEmpty());
     }
 
+    // The bounds themselves are sane values.
+    void theLimitsRead_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("a day long") << replaced("5 10 3", "5 86400 3");
+        QTest::newRow("most windows") << replaced("windows 4", "windows 16777216");
+        QTest::newRow("widest columns") << replaced("columns 43 425", "columns 0 65536");
+    }
+    void theLimitsRead()
+    {
+        QFETCH(QByteArray, text);
+        TrackingSummary out;
+        QString why;
+        QVERIFY2(TrackingSummary::parse(text, out, &why), qPrintable(why));
+        QCOMPARE(out.format(), text);
+    }
+
     void theGoodFileReads()
     {
         TrackingSummary out;
@@ -140,6 +178,8 @@ private slots:
         QCOMPARE(out.stretches[1].start, 5.0);
         QCOMPARE(out.stretches[1].quadrant, 3);
         QCOMPARE(out.stretches[1].valence, -0.75);
+        QCOMPARE(out.startColumn, 43);
+        QCOMPARE(out.endColumn, 425);
     }
 
     void writtenPrivatelyAndReadById()

@@ -169,6 +169,26 @@ private slots:
         }
         QCOMPARE(read.stretches.first().start, 0.0);
         QVERIFY(qAbs(read.stretches.last().end - 16.0) < 1e-9);
+        // The columns are those of the image beside it in which the waveform
+        // starts and (its last sample just before the end) ends.
+        const QImage png = QImage(image(9)).convertToFormat(argb());
+        int first = -1, last = -1;
+        for (int x = 0; x < png.width(); ++x)
+            for (int y = 0; y < png.height(); ++y) {
+                const QColor c(png.pixel(x, y));
+                if (qAlpha(png.pixel(x, y)) == 255 && c.hsvSaturation() == 255 &&
+                    c.value() == 255) {
+                    first = first < 0 ? x : first;
+                    last = x;
+                }
+            }
+        const QString columns = QStringLiteral("columns %1-%2, drawn %3-%4")
+                                    .arg(read.startColumn)
+                                    .arg(read.endColumn)
+                                    .arg(first)
+                                    .arg(last);
+        QVERIFY2(read.startColumn == first, qPrintable(columns));
+        QVERIFY2(read.endColumn - last >= 0 && read.endColumn - last <= 1, qPrintable(columns));
         QVERIFY(read.windows >= read.stretches.size());
         // Calm then lively: the mean of all windows lies between the halves.
         QVERIFY(read.meanArousal > read.stretches.first().arousal &&

@@ -197,6 +197,35 @@ private slots:
         }
     }
 
+    // The columns handed on before the save are where the drawing starts and
+    // ends: the waveform's first sample at 0 s, its last one just before the
+    // song's end.
+    void theTimeColumnsAreWhereTheSongIsDrawn_data() { eachSegmentInItsColour_data(); }
+    void theTimeColumnsAreWhereTheSongIsDrawn()
+    {
+        QFETCH(QString, file);
+        QFETCH(double, duration);
+        QFETCH(QString, segments);
+        TrackingImage::TimeColumns columns{-1, -1};
+        bool saved = false;
+        const auto beforeSave = [&](const TrackingImage::TimeColumns& drawn) {
+            saved = QFile::exists(TrackingImage::filePath(7));
+            columns = drawn;
+        };
+        QVERIFY(TrackingImage::trackingPlotAndSave(*job(7, song(file), duration, segments),
+                                                   beforeSave));
+        QVERIFY(!saved);
+        const Drawing drawing(QImage(TrackingImage::filePath(7), "PNG"));
+        const QString seen = QStringLiteral("columns %1-%2, drawn %3-%4")
+                                 .arg(columns.start)
+                                 .arg(columns.end)
+                                 .arg(drawing.left)
+                                 .arg(drawing.right);
+        QVERIFY2(columns.start == drawing.left, qPrintable(seen));
+        QVERIFY2(columns.end - drawing.right >= 0 && columns.end - drawing.right <= 1,
+                 qPrintable(seen));
+    }
+
     // Around the waveform lies a transparent page; the canvas is white.
     void theBackgroundIsTransparent()
     {

@@ -11,12 +11,14 @@
 #include "MusicInfoTable.h"
 #include "MusicListContainer.h"
 #include "PlaceNextDock.h"
+#include "PlaceNextRanking.h"
 #include "SongTableModel.h"
 #include "TestFiles.h"
 #include "ThayerPlot.h"
 #include "TrackingSummary.h"
 #include "WidgetTestSupport.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDockWidget>
 #include <QDoubleSpinBox>
@@ -43,6 +45,8 @@ bool writeMean(int id, double arousal, double valence)
     s.windows = 4;
     s.meanArousal = arousal;
     s.meanValence = valence;
+    s.startColumn = 43;
+    s.endColumn = 425;
     s.stretches = {{0.0, 3.0, MusicInfo::quadrant(valence, arousal), arousal, valence}};
     return s.write(id);
 }
@@ -160,6 +164,53 @@ private slots:
         QVERIFY(QDir::setCurrent(m_work.path()));
         QVERIFY(
             TestFiles::prepareWorkingDir(QStringLiteral(AFFECTUNE_RESOURCES_DIR), m_work.path()));
+    }
+
+    // A removed song's id is given to the next new song (ids are the
+    // largest plus one): the ranking measures the new song by its own
+    // stretch file, never by the mean it kept of the removed song's, whether
+    // or not a refresh came between the removal and the new drawing.
+    void aReusedIdIsMeasuredByItsOwnFile_data()
+    {
+        QTest::addColumn<bool>("refreshedBetween");
+        QTest::newRow("a refresh between") << true;
+        QTest::newRow("no refresh between") << false;
+    }
+    void aReusedIdIsMeasuredByItsOwnFile()
+    {
+        QFETCH(bool, refreshedBetween);
+        const int id = 900;
+        const QString file = TrackingSummary::filePath(id);
+        PlaceNextRanking ranking;
+        MusicInfo removed(id, QStringLiteral("Band"), QStringLiteral("removed"), QString(),
+                          QString(), QString(), QStringLiteral("removed.mp3"), 3.0, 0.0, 0.0);
+        removed.setPredictedArousal(0.0);
+        removed.setPredictedValence(0.0);
+        QVERIFY(writeMean(id, 0.9, 0.9));
+        QVERIFY(std::abs(ranking.disagreementOf(removed) - std::hypot(0.9, 0.9)) < 1e-12);
+
+        // Removed with its files; the new song under its id is not drawn yet.
+        QVERIFY(QFile::remove(file));
+        MusicInfo added(id, QStringLiteral("Band"), QStringLiteral("added"), QString(), QString(),
+                        QString(), QStringLiteral("added.mp3"), 3.0, 0.2, -0.1);
+        added.setPredictedArousal(0.2);
+        added.setPredictedValence(-0.1);
+        if (refreshedBetween) {
+            QCOMPARE(ranking.disagreementOf(added), -1.0);
+            const QVector<PlaceNextRanking::Entry> ranked = ranking.rank({&added}, 5);
+            QCOMPARE(ranked.size(), 1);
+            QVERIFY(!ranked.first().measured());
+        }
+        // Drawn, later than the removed song's file was.
+        QVERIFY(writeMean(id, -0.3, 0.4));
+        {
+            QFile drawn(file);
+            QVERIFY(drawn.open(QIODevice::ReadWrite));
+            QVERIFY(drawn.setFileTime(QDateTime::currentDateTime().addSecs(60),
+                                      QFileDevice::FileModificationTime));
+        }
+        QVERIFY(std::abs(ranking.disagreementOf(added) - std::hypot(0.5, 0.5)) < 1e-12);
+        QVERIFY(QFile::remove(file));
     }
 
     void switchedOffAnImportShowsNothing()

@@ -70,6 +70,43 @@ struct SeekRig
     MusicPlayerControls controls{&list};
 };
 
+// The quadrant (1 to 4) whose colour a pixel has, faded or blended with
+// white as scaling leaves it; 0 for anything else.
+int quadrantOf(QRgb pixel)
+{
+    const QColor c(pixel);
+    if (c.hsvSaturation() < 120 || c.value() < 150)
+        return 0;
+    const int hues[4] = {0, 60, 120, 240};
+    for (int q = 0; q < 4; ++q)
+        if (qAbs(c.hsvHue() - hues[q]) <= 12)
+            return q + 1;
+    return 0;
+}
+
+// The first and last column of `picture` holding a quadrant's colour, and
+// the first holding `quadrant`'s.
+struct Colours
+{
+    int first = -1;
+    int last = -1;
+    int firstOf = -1;
+    Colours(const QImage& picture, int quadrant)
+    {
+        for (int x = 0; x < picture.width(); ++x)
+            for (int y = 0; y < picture.height(); ++y) {
+                const int q = quadrantOf(picture.pixel(x, y));
+                if (!q)
+                    continue;
+                if (first < 0)
+                    first = x;
+                last = x;
+                if (q == quadrant && firstOf < 0)
+                    firstOf = x;
+            }
+    }
+};
+
 // Saturation of the most colourful pixel in columns [from, to).
 int mostColourful(const QImage& picture, int from, int to)
 {
@@ -90,6 +127,8 @@ class TestTrackingSeekBar : public QObject
 
     std::unique_ptr<WidgetWorkDir> m_work;
     QTemporaryDir m_tmp;
+    // The drawn image's columns line, for the files written here.
+    QByteArray m_columns;
 
 private slots:
     void initTestCase()
@@ -112,10 +151,14 @@ private slots:
         TrackingSummary drawn;
         QVERIFY(TrackingSummary::read(kDrawn, drawn));
         QVERIFY2(drawn.stretches.size() >= 2, drawn.format().constData());
+        m_columns = "columns " + QByteArray::number(drawn.startColumn) + ' ' +
+                    QByteArray::number(drawn.endColumn) + '\n';
 
         QVERIFY(QFile::copy(image(kDrawn), image(kHandMade)));
-        QVERIFY(TestFiles::write(TrackingSummary::filePath(kHandMade),
-                                 "affectune-moodtrack 1\nwindows 9 0 0\nstretches 3\n"
+        QVERIFY(
+            TestFiles::write(TrackingSummary::filePath(kHandMade),
+                             "affectune-moodtrack 1\nwindows 9 0 0\n" + m_columns +
+                                 "stretches 3\n"
                                  "0 12.4 3 -0.5 -0.5\n12.4 75 1 0.5 0.5\n75 130.9 2 0.5 -0.5\n"));
     }
 
@@ -196,6 +239,47 @@ private slots:
                                      QStringLiteral("/seekbar.png"));
     }
 
+    // The strip runs from the song's start to its end, the plot's margins
+    // left out: the drawing fills it edge to edge, and the second stretch's
+    // colour begins where the position line puts its start.
+    void theStripSpansTheSong()
+    {
+        TrackingSummary drawn;
+        QVERIFY(TrackingSummary::read(kDrawn, drawn));
+        const int second = drawn.stretches[1].quadrant;
+        SeekRig rig(true);
+        QVERIFY(WidgetTest::showAndWait(&rig.controls));
+        rig.play(kDrawn);
+        TrackingSeekBar* bar = rig.bar();
+        QVERIFY(bar && bar->hasImage());
+        rig.tick(kSeconds); // all played: nothing faded
+        const QImage picture = bar->grab().toImage();
+        const Colours strip(picture, second);
+        const int change = strip.firstOf;
+        const QString seen = QStringLiteral("width %1: colours %2-%3, Q%4 from %5, its start at %6")
+                                 .arg(bar->width())
+                                 .arg(strip.first)
+                                 .arg(strip.last)
+                                 .arg(second)
+                                 .arg(change)
+                                 .arg(bar->xOf(drawn.stretches[1].start));
+        // The frame takes the outer columns, the position line the last two.
+        QVERIFY2(strip.first >= 1 && strip.first <= 2, qPrintable(seen));
+        QVERIFY2(strip.last >= bar->width() - 5, qPrintable(seen));
+        QVERIFY2(qAbs(change - bar->xOf(drawn.stretches[1].start)) <= 2, qPrintable(seen));
+
+        // The canvas alone: time 0 in its first column, the end in its last.
+        const QImage canvas = TrackingSeekBar::canvasOf(
+            QImage(image(kDrawn)).convertToFormat(QImage::Format_ARGB32), &drawn);
+        const Colours alone(canvas, second);
+        QCOMPARE(canvas.width(), drawn.endColumn - drawn.startColumn + 1);
+        QCOMPARE(alone.first, 0);
+        QVERIFY(alone.last >= canvas.width() - 2);
+        const double expected = drawn.stretches[1].start / kSeconds * (canvas.width() - 1);
+        QVERIFY2(qAbs(alone.firstOf - expected) <= 1.0,
+                 qPrintable(QStringLiteral("%1 against %2").arg(alone.firstOf).arg(expected)));
+    }
+
     void theTooltipListsTheChanges_data()
     {
         QTest::addColumn<QByteArray>("stretches");
@@ -222,8 +306,9 @@ private slots:
     {
         QFETCH(QByteArray, stretches);
         QFETCH(QString, tip);
-        QVERIFY(TestFiles::write(TrackingSummary::filePath(kHandMade),
-                                 "affectune-moodtrack 1\nwindows 20 0 0\n" + stretches));
+        QVERIFY(
+            TestFiles::write(TrackingSummary::filePath(kHandMade),
+                             "affectune-moodtrack 1\nwindows 20 0 0\n" + m_columns + stretches));
         LogCapture log;
         SeekRig rig(true);
         rig.play(kHandMade);
@@ -247,6 +332,27 @@ private slots:
                                     .arg(second % 60, 2, 10, QLatin1Char('0'))
                                     .arg(drawn.stretches[0].quadrant)
                                     .arg(drawn.stretches[1].quadrant));
+    }
+
+    // The playing song's record removed (its folder removed): the player
+    // goes with it, and so does its image. A pause keeps it.
+    void theRemovedSongsImageGoes()
+    {
+        SeekRig rig(true);
+        QVERIFY(WidgetTest::showAndWait(&rig.controls));
+        rig.play(kDrawn);
+        QVERIFY(rig.bar()->isVisible());
+        rig.source->playing = false;
+        emit rig.source->playbackChanged();
+        QVERIFY(rig.bar()->isVisible());
+        QVERIFY(rig.bar()->hasImage());
+        // As the data source removes it: the player first, then the record.
+        rig.source->current = nullptr;
+        emit rig.source->playbackChanged();
+        rig.source->removeSongs({rig.song(kDrawn)});
+        QVERIFY(!rig.bar()->isVisible());
+        QVERIFY(!rig.bar()->hasImage());
+        QCOMPARE(rig.bar()->toolTip(), QString());
     }
 
     void aSongWithoutItsImageShowsNothingUntilItIsDrawn()
