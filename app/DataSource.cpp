@@ -127,7 +127,6 @@ void DataSource::IOBotStarted()
     if (!dao->isNewDatabase()) {
         qDeleteAll(songs);
         songs = dao->getAllSongs();
-        libraryLoaded = true;
         removeStrayImages();
         emit newMusicsAvailable();
         if (tempoShown)
@@ -488,7 +487,7 @@ void DataSource::setTempoShown(bool shown)
         return;
     // From now on songs analysed keep their tempo in the library.
     dao->keepTempos();
-    if (libraryLoaded)
+    if (libraryStarted)
         loadTempos();
 }
 

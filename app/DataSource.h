@@ -134,11 +134,10 @@ private:
     int importedSongs = 0;
     bool moreFormats = false;
     // The library was loaded or its first import sent: from then on a format
-    // switch turned on walks the folders again.
+    // switch turned on walks the folders again, and tempos are looked up.
     bool libraryStarted = false;
     ImportMark importMark;
     bool tempoShown = false;
-    bool libraryLoaded = false;
     QThread tempoThread;
     TempoLoader* tempoLoader = nullptr;
     MoodTagQueue* tagQueue = nullptr;
