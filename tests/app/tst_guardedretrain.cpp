@@ -2,6 +2,7 @@
 // file, feature caches of MP3s made by lame, models trained by libsentio and
 // a real Curvewright. Each case starts from a copy of a library built once.
 #include "DataSource.h"
+#include "DatabaseFixture.h"
 #include "GuardedRetrain.h"
 #include "LogCapture.h"
 #include "MERhandler.h"
@@ -14,8 +15,6 @@
 #include "TestFiles.h"
 
 #include <QDir>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -44,23 +43,10 @@ struct Snapshot
 
 QList<QVariantList> classificationRows()
 {
-    QList<QVariantList> rows;
-    {
-        QSqlDatabase db =
-            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("peek"));
-        db.setDatabaseName(QStringLiteral("resources/mood.db"));
-        if (db.open()) {
-            QSqlQuery q(db);
-            q.exec(QStringLiteral(
-                "SELECT id_song, id_axis, classification_value, "
-                "user_changed_classification_value FROM continuous_classification_values "
-                "ORDER BY id_song, id_axis"));
-            while (q.next())
-                rows << QVariantList{q.value(0), q.value(1), q.value(2), q.value(3)};
-        }
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("peek"));
-    return rows;
+    return DatabaseFixture::rows(
+        QStringLiteral("SELECT id_song, id_axis, classification_value, "
+                       "user_changed_classification_value FROM continuous_classification_values "
+                       "ORDER BY id_song, id_axis"));
 }
 
 QVariantList valuesOf(const MusicInfo* mi)

@@ -1,5 +1,7 @@
 #include "WidgetTestSupport.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QTimer>
@@ -94,6 +96,23 @@ bool showAndWait(QWidget* widget)
     top->show();
     top->activateWindow();
     return QTest::qWaitForWindowExposed(top);
+}
+
+void answerBox(QMessageBox::StandardButton button)
+{
+    whenModal([button](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        QVERIFY(box);
+        box->button(button)->click();
+    });
+}
+
+QAction* actionNamed(QWidget* window, const QString& text)
+{
+    for (QAction* a : window->findChildren<QAction*>())
+        if (a->text() == text)
+            return a;
+    return nullptr;
 }
 
 } // namespace WidgetTest

@@ -3,6 +3,7 @@
 #include "MusicInfo.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QPoint>
 #include <QString>
 #include <QTemporaryDir>
@@ -10,6 +11,7 @@
 
 #include <functional>
 
+class QAction;
 class QWidget;
 
 // Helpers of the widget tests. Widgets find their icons and mood-tracking
@@ -56,6 +58,10 @@ void windowClick(QWidget* widget, Qt::MouseButton button, QPoint pos,
 void windowDoubleClick(QWidget* widget, QPoint pos);
 // Shows the top-level window of `widget` and waits until it is exposed.
 bool showAndWait(QWidget* widget);
+// Answers the next message box with `button`.
+void answerBox(QMessageBox::StandardButton button);
+// The action of `window` (menus included) whose text is `text`, or null.
+QAction* actionNamed(QWidget* window, const QString& text);
 
 } // namespace WidgetTest
 

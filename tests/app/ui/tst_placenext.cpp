@@ -5,6 +5,7 @@
 #define QTEST_QPA_MOUSE_HANDLING
 #include "AVPlaneGeometry.h"
 #include "AudioFixtures.h"
+#include "DatabaseFixture.h"
 #include "DefinitionsDialog.h"
 #include "DrawableQGraphicsScene.h"
 #include "MainWindow.h"
@@ -27,8 +28,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSettings>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -63,24 +62,13 @@ double distance(const MusicInfo* mi)
 // The stored row of a song: predicted and current arousal.
 QPair<double, double> storedArousal(int id)
 {
-    QPair<double, double> values{qQNaN(), qQNaN()};
-    {
-        QSqlDatabase db =
-            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("peek"));
-        db.setDatabaseName(QStringLiteral("resources/mood.db"));
-        if (db.open()) {
-            QSqlQuery q(db);
-            q.prepare(QStringLiteral(
-                "SELECT classification_value, user_changed_classification_value "
-                "FROM continuous_classification_values WHERE id_song = ? AND id_axis = 1"));
-            q.addBindValue(id);
-            if (q.exec() && q.next())
-                values = {q.value(0).toDouble(), q.value(1).toDouble()};
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("peek"));
-    return values;
+    const QList<QVariantList> rows = DatabaseFixture::rows(
+        QStringLiteral("SELECT classification_value, user_changed_classification_value "
+                       "FROM continuous_classification_values WHERE id_song = %1 AND id_axis = 1")
+            .arg(id));
+    if (rows.isEmpty())
+        return {qQNaN(), qQNaN()};
+    return {rows.first().at(0).toDouble(), rows.first().at(1).toDouble()};
 }
 
 } // namespace

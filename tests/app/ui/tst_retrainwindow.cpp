@@ -58,21 +58,11 @@ class TestRetrainWindow : public QObject
 
     QString status() const { return m_window->statusBar()->currentMessage(); }
 
-    static void answer(QMessageBox::StandardButton button)
-    {
-        WidgetTest::whenModal([button](QWidget* modal) {
-            auto* box = qobject_cast<QMessageBox*>(modal);
-            QVERIFY(box);
-            box->button(button)->click();
-        });
-    }
+    static void answer(QMessageBox::StandardButton button) { WidgetTest::answerBox(button); }
 
     QAction* action(const QString& text) const
     {
-        for (QAction* a : m_window->findChildren<QAction*>())
-            if (a->text() == text)
-                return a;
-        return nullptr;
+        return WidgetTest::actionNamed(m_window.get(), text);
     }
 
     QMenu* fileMenu() const
