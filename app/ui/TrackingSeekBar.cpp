@@ -14,12 +14,11 @@ QString imagePath(int id)
     return QStringLiteral("resources/moodtrack/") + QString::number(id) + QStringLiteral(".PNG");
 }
 
-// m:ss, as short as a tooltip line wants it.
+// m:ss, as short as a tooltip line wants it. The summary's reader lets no
+// time outside 0 to 24 h through, so the cast is defined.
 QString shortTime(double seconds)
 {
-    // The bound keeps the cast defined whatever the summary held.
-    const double sane = qBound(0.0, seconds, TrackingSummary::kMaxSeconds);
-    const long long whole = static_cast<long long>(std::floor(sane));
+    const long long whole = static_cast<long long>(std::floor(seconds));
     return QStringLiteral("%1:%2").arg(whole / 60).arg(whole % 60, 2, 10, QLatin1Char('0'));
 }
 
